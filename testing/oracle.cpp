@@ -1,0 +1,106 @@
+#include "testing/oracle.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace feedra_testing {
+
+std::string sourceDir() { return FEEDRA_SOURCE_DIR; }
+
+OracleResult runOracle(const std::string& script, const std::vector<std::string>& args,
+                       const std::string& input) {
+    OracleResult result;
+    std::string path = sourceDir() + "/tests/python/" + script;
+    std::vector<std::string> argv_s{FEEDRA_PYTHON, path};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+
+    int in[2], out[2];
+    if (pipe(in) != 0) return result;
+    if (pipe(out) != 0) { close(in[0]); close(in[1]); return result; }
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+        return result;
+    }
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    // Feed the input and drain the output together so neither pipe can fill up.
+    signal(SIGPIPE, SIG_IGN);
+    size_t written = 0;
+    int inFd = in[1];
+    if (input.empty()) { close(inFd); inFd = -1; }
+    char buf[65536];
+    for (;;) {
+        pollfd fds[2];
+        int n = 0;
+        fds[n++] = {out[0], POLLIN, 0};
+        if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
+        if (poll(fds, n, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (inFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t w = write(inFd, input.data() + written, input.size() - written);
+            if (w > 0) written += static_cast<size_t>(w);
+            if (w < 0 || written == input.size()) { close(inFd); inFd = -1; }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t r = read(out[0], buf, sizeof buf);
+            if (r > 0) result.output.append(buf, static_cast<size_t>(r));
+            else if (r == 0 || errno != EINTR) break;
+        }
+    }
+    if (inFd >= 0) close(inFd);
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string toHex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+std::string fromHex(const std::string& hex) {
+    auto val = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    int hi = -1;
+    for (char c : hex) {
+        int v = val(c);
+        if (v < 0) continue;
+        if (hi < 0) hi = v;
+        else { out.push_back(static_cast<char>(hi * 16 + v)); hi = -1; }
+    }
+    return out;
+}
+
+}  // namespace feedra_testing

@@ -1,0 +1,28 @@
+#pragma once
+// Runs the Python oracles of tests/python with Debian's interpreter
+// (FEEDRA_PYTHON, /usr/bin/python3 by default), which has python3-bson and
+// python3-pandas. A test that needs an oracle fails when it is missing.
+
+#include <string>
+#include <vector>
+
+namespace feedra_testing {
+
+struct OracleResult {
+    int status = -1;      // exit status of the interpreter; -1 when it could not run
+    std::string output;   // everything the script wrote to standard output
+};
+
+// Runs tests/python/<script> with the given arguments, feeding `input` on
+// standard input. Arguments are passed to the interpreter as they are (no shell).
+OracleResult runOracle(const std::string& script, const std::vector<std::string>& args = {},
+                       const std::string& input = std::string());
+
+// The source tree's root, for fixtures and scripts.
+std::string sourceDir();
+
+// Hex text of bytes ("0a1f..."), and back; the oracles exchange bytes as hex.
+std::string toHex(const std::string& bytes);
+std::string fromHex(const std::string& hex);
+
+}  // namespace feedra_testing

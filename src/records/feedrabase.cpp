@@ -57,3 +57,37 @@ bool levelsDiffer(const double* a, const double* b, int n) {
 }
 
 }  // namespace feedra
+
+namespace feedra {
+
+boost::unordered_map<int, boost::atomic<int>> CQuoteObjStat::m_objQuoteStatNew;
+boost::unordered_map<int, boost::atomic<int>> CQuoteObjStat::m_objQuoteStatDelete;
+boost::atomic<bool> CQuoteObjStat::m_bQuoteStatInited(false);
+
+void CQuoteObjStat::initObjStatic() {
+    for (int id = KLINE; id <= FEEDRA_DEPTH_INFO; ++id) {
+        m_objQuoteStatNew[id] = 0;
+        m_objQuoteStatDelete[id] = 0;
+    }
+    m_bQuoteStatInited = true;
+}
+
+void CQuoteObjStat::constructor(int id) {
+    if (!m_bQuoteStatInited) return;
+    ++m_objQuoteStatNew[id];
+    m_objQuoteStatDelete[id];  // make sure the id is present on both sides
+}
+
+void CQuoteObjStat::destruct(int id) {
+    if (!m_bQuoteStatInited) return;
+    ++m_objQuoteStatDelete[id];
+}
+
+boost::unordered_map<int, std::pair<int, int>> CQuoteObjStat::getCounter() {
+    boost::unordered_map<int, std::pair<int, int>> out;
+    for (const auto& e : m_objQuoteStatNew) out[e.first].first = e.second.load();
+    for (const auto& e : m_objQuoteStatDelete) out[e.first].second = e.second.load();
+    return out;
+}
+
+}  // namespace feedra

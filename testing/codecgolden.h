@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "feedra/bardata.h"
 #include "feedra/feedrabase.h"
 #include "testing/oracle.h"
 #include "utils/bson.h"
@@ -70,6 +73,10 @@ void expectMember(const GoldenField& f, const T (&m)[N]) {
     setFrom(f, 0, expected);
     for (size_t i = 0; i < N; ++i) EXPECT_EQ(m[i], expected[i]) << "key " << f.key << " level " << i;
 }
+
+// The oracle's document of `name` with the value of `badKey` replaced by a
+// value of a type its codec refuses (a text for numbers, a number for texts).
+std::string goldenWithBadKey(const std::string& name, const std::string& badKey);
 
 // A text of a member's value, for comparing whole records key by key.
 inline void reprOf(std::ostream& o, int v) { o << v; }
@@ -153,8 +160,85 @@ void checkGoldenForm(const std::string& name, RecordWriter writer,
     EXPECT_EQ(toHex(bytesOf(b.obj())), toHex(form.bytes));
 }
 
-// The oracle's document of `name` with the value of `badKey` replaced by a
-// value of a type its codec refuses (a text for numbers, a number for texts).
-std::string goldenWithBadKey(const std::string& name, const std::string& badKey);
+// Helpers and the per-form case of the form tests.
+inline bson::BSONObj docOf(const std::string& bytes) { return bson::BSONObj(bytes.data()); }
+
+template <class R>
+inline std::string encode(RecordWriter writer, const std::shared_ptr<R>& record) {
+    bson::BSONObjBuilder b;
+    writer(b, record);
+    return bytesOf(b.obj());
+}
+
+static const std::string kEmptyDocument("\x05\x00\x00\x00\x00", 5);
+
+// One case per form: both directions, the empty document, the policy on a
+// wrongly typed key, and the writer given an empty or foreign record.
+struct FormCase {
+    const char* name;
+    std::function<void()> golden;
+    std::function<void()> emptyGivesDefaults;
+    // The key made wrongly typed and the keys read before it (reader order);
+    // emptyOnFailure: the reader answers an empty pointer instead.
+    std::function<void(const char* badKey, const std::vector<std::string>& before, bool emptyOnFailure)> policy;
+    std::function<void()> writerRefusesOthers;
+};
+
+template <class R, class Visit>
+FormCase makeCase(const char* name, RecordWriter writer, std::shared_ptr<R> (*reader)(const bson::BSONObj),
+                  Visit visit) {
+    FormCase c;
+    c.name = name;
+    c.golden = [=] { checkGoldenForm<R>(name, writer, reader, visit); };
+    c.emptyGivesDefaults = [=] {
+        std::shared_ptr<R> r = reader(docOf(kEmptyDocument));
+        ASSERT_TRUE(r);
+        R fresh;
+        EXPECT_EQ(reprByKey(*r, visit), reprByKey(fresh, visit));
+    };
+    c.policy = [=](const char* badKey, const std::vector<std::string>& before, bool emptyOnFailure) {
+        SCOPED_TRACE(std::string(name) + " bad key " + badKey);
+        std::string bytes = goldenWithBadKey(name, badKey);
+        ASSERT_FALSE(bytes.empty());
+        std::shared_ptr<R> r = reader(docOf(bytes));
+        if (emptyOnFailure) {
+            EXPECT_FALSE(r);
+            return;
+        }
+        ASSERT_TRUE(r);
+        R fresh;
+        auto got = reprByKey(*r, visit);
+        auto defaults = reprByKey(fresh, visit);
+        auto golden = reprByKey(*recordFromGolden<R>(goldenForms().at(name), visit), visit);
+        for (const auto& kv : got) {
+            bool filled = std::find(before.begin(), before.end(), kv.first) != before.end();
+            EXPECT_EQ(kv.second, filled ? golden[kv.first] : defaults[kv.first]) << "key " << kv.first;
+        }
+    };
+    c.writerRefusesOthers = [=] {
+        EXPECT_EQ(encode(writer, std::shared_ptr<feedra::FeedraBase>()), kEmptyDocument);
+        // A record of an unrelated type.
+        EXPECT_EQ(encode(writer, std::make_shared<feedra::CustomData>()), kEmptyDocument);
+    };
+    return c;
+}
+
+
+// Visitors for checkGoldenForm and makeCase: hand every member with its
+// BSON key to f(key, member), walking the records' own field lists
+// (independent of the codec's key tables).
+#define VISIT_X(type, name, key, def) f(key, r.name);
+#define VISIT_FIELD(type, name, key, rule) f(key, r.name);
+#define VISIT_LEVELS(type, name, count, key, rule, n) f(key, r.name);
+#define VISIT_LOCAL(type, name)
+
+#define DEFINE_VISIT(Record, LIST)              \
+    struct Visit##Record {                      \
+        template <class F>                      \
+        void operator()(Record& r, F f) const { \
+            f("G", r.time);                     \
+            LIST(VISIT_X)                       \
+        }                                       \
+    };
 
 }  // namespace feedra_testing

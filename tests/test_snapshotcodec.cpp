@@ -2,6 +2,9 @@
 // documents built by python3-bson from the forms' own tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "feedra/feedracodec.h"
 #include "testing/codecgolden.h"
 #include "testing/oracle.h"
@@ -10,22 +13,6 @@ using namespace feedra;
 using namespace feedra_testing;
 
 namespace {
-
-// Visitors: hand every member with its BSON key to f(key, member), walking
-// the records' own field lists (independent of the codec's key tables).
-#define VISIT_X(type, name, key, def) f(key, r.name);
-#define VISIT_FIELD(type, name, key, rule) f(key, r.name);
-#define VISIT_LEVELS(type, name, count, key, rule, n) f(key, r.name);
-#define VISIT_LOCAL(type, name)
-
-#define DEFINE_VISIT(Record, LIST)             \
-    struct Visit##Record {                     \
-        template <class F>                     \
-        void operator()(Record& r, F f) const { \
-            f("G", r.time);                    \
-            LIST(VISIT_X)                      \
-        }                                      \
-    };
 
 struct VisitFeedraAllData {
     template <class F>
@@ -51,68 +38,6 @@ DEFINE_VISIT(AuctionEnhancement, FEEDRA_AUCTIONENHANCEMENT_FIELDS)
 DEFINE_VISIT(QuoteAux, FEEDRA_QUOTEAUX_FIELDS)
 DEFINE_VISIT(QuoteAuxLevel1, FEEDRA_QUOTEAUXLEVEL1_FIELDS)
 DEFINE_VISIT(FeedraOffsetBalance, FEEDRA_FEEDRAOFFSETBALANCE_FIELDS)
-
-bson::BSONObj docOf(const std::string& bytes) { return bson::BSONObj(bytes.data()); }
-
-template <class R>
-std::string encode(RecordWriter writer, const std::shared_ptr<R>& record) {
-    bson::BSONObjBuilder b;
-    writer(b, record);
-    return bytesOf(b.obj());
-}
-
-const std::string kEmptyDocument("\x05\x00\x00\x00\x00", 5);
-
-// One case per form: both directions, the empty document, the policy on a
-// wrongly typed key, and the writer given an empty or foreign record.
-struct FormCase {
-    const char* name;
-    std::function<void()> golden;
-    std::function<void()> emptyGivesDefaults;
-    // The key made wrongly typed and the keys read before it (reader order);
-    // emptyOnFailure: the reader answers an empty pointer instead.
-    std::function<void(const char* badKey, const std::vector<std::string>& before, bool emptyOnFailure)> policy;
-    std::function<void()> writerRefusesOthers;
-};
-
-template <class R, class Visit>
-FormCase makeCase(const char* name, RecordWriter writer, std::shared_ptr<R> (*reader)(const bson::BSONObj),
-                  Visit visit) {
-    FormCase c;
-    c.name = name;
-    c.golden = [=] { checkGoldenForm<R>(name, writer, reader, visit); };
-    c.emptyGivesDefaults = [=] {
-        std::shared_ptr<R> r = reader(docOf(kEmptyDocument));
-        ASSERT_TRUE(r);
-        R fresh;
-        EXPECT_EQ(reprByKey(*r, visit), reprByKey(fresh, visit));
-    };
-    c.policy = [=](const char* badKey, const std::vector<std::string>& before, bool emptyOnFailure) {
-        SCOPED_TRACE(std::string(name) + " bad key " + badKey);
-        std::string bytes = goldenWithBadKey(name, badKey);
-        ASSERT_FALSE(bytes.empty());
-        std::shared_ptr<R> r = reader(docOf(bytes));
-        if (emptyOnFailure) {
-            EXPECT_FALSE(r);
-            return;
-        }
-        ASSERT_TRUE(r);
-        R fresh;
-        auto got = reprByKey(*r, visit);
-        auto defaults = reprByKey(fresh, visit);
-        auto golden = reprByKey(*recordFromGolden<R>(goldenForms().at(name), visit), visit);
-        for (const auto& kv : got) {
-            bool filled = std::find(before.begin(), before.end(), kv.first) != before.end();
-            EXPECT_EQ(kv.second, filled ? golden[kv.first] : defaults[kv.first]) << "key " << kv.first;
-        }
-    };
-    c.writerRefusesOthers = [=] {
-        EXPECT_EQ(encode(writer, std::shared_ptr<FeedraBase>()), kEmptyDocument);
-        // A record of an unrelated type.
-        EXPECT_EQ(encode(writer, std::make_shared<CustomData>()), kEmptyDocument);
-    };
-    return c;
-}
 
 const std::vector<FormCase>& cases() {
     static const std::vector<FormCase> all = {

@@ -76,6 +76,11 @@ def transaction_count():
 
 FORMS["TransactionCount"] = transaction_count()
 
+# A connection description, embedded under the key "ci" (its values are
+# listed as fields of the form).
+CONNECTION_INFO = seq("type:i32 pid:i32 name:str name_zh:str brokerId:str investorId:str "
+                      "password:str") + [("addrs", arr(STR, 2)), ("wholefeedra", I32)]
+
 
 def scalar(t, i):
     """A distinct value of type t for the i-th field (1-based)."""
@@ -108,7 +113,9 @@ def text(t, v):
 
 
 def emit_forms(out):
-    for name, fields in FORMS.items():
+    forms = dict(FORMS)
+    forms["ConnectionInfo"] = CONNECTION_INFO
+    for name, fields in forms.items():
         doc = {}
         lines = []
         for i, (key, t) in enumerate(fields, start=1):
@@ -118,6 +125,8 @@ def emit_forms(out):
                 lines.append("field %s arr-%s %s" % (key, t[1], ",".join(text(t[1], x) for x in v)))
             else:
                 lines.append("field %s %s %s" % (key, t, text(t, v)))
+        if name == "ConnectionInfo":
+            doc = {"ci": doc}
         out.write("form %s %s\n" % (name, bson.encode(doc).hex()))
         for line in lines:
             out.write(line + "\n")

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -159,4 +160,23 @@ TEST(CQuoteObjStat, CountsOnlyAfterInitAndResetsTheSixIds) {
     counts = CQuoteObjStat::getCounter();
     EXPECT_EQ(counts[103], std::make_pair(0, 0));
     EXPECT_EQ(counts[900], std::make_pair(1, 0));
+}
+
+TEST(CQuoteObjStat, CountsFromManyThreads) {
+    CQuoteObjStat::initObjStatic();
+    const int kThreads = 4, kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([] {
+            for (int i = 0; i < kRounds; ++i) {
+                CQuoteObjStat::constructor(CQuoteObjStat::FEEDRA_ALL);
+                CQuoteObjStat::destruct(CQuoteObjStat::FEEDRA_ALL);
+                CQuoteObjStat::constructor(CQuoteObjStat::KLINE);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    auto counts = CQuoteObjStat::getCounter();
+    EXPECT_EQ(counts[101], std::make_pair(kThreads * kRounds, kThreads * kRounds));
+    EXPECT_EQ(counts[100], std::make_pair(kThreads * kRounds, 0));
 }

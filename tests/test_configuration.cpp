@@ -111,6 +111,8 @@ TEST_F(ConfigurationFile, MalformedOrMissingFileGivesEmptyConfiguration) {
     utils::Configuration missing("/nonexistent/dir/feedra.ini", false);
     EXPECT_FALSE(missing.load(""));
     EXPECT_TRUE(missing.getProperties("s").empty());
+    utils::Configuration directory("/tmp", false);
+    EXPECT_FALSE(directory.load(""));
     utils::Configuration none;
     EXPECT_FALSE(none.load(""));
 }

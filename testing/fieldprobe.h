@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "feedra/feedrabase.h"
+
 namespace feedra_testing {
 
 // How a field is changed.
@@ -112,8 +114,9 @@ inline bool change(std::string& v, Change c) {
     return true;
 }
 
+// Arrays of fixed length: the last element changes.
 template <typename T, size_t N>
-bool change(T (&v)[N], Change c) { return change(v[N - 1], c == Change::SameLength ? Change::Bump : c); }
+bool change(T (&v)[N], Change c) { return change(v[N - 1], c); }
 
 // An element of a list changed in place (numbers by 1, items by their first field).
 template <typename T>
@@ -232,7 +235,9 @@ void expectDefaults(const std::string& record, const std::vector<FieldProbe<R>>&
     alignas(R) unsigned char storage[sizeof(R)];
     std::memset(storage, 0xA5, sizeof storage);
     R* r = new (storage) R;
-    EXPECT_EQ(r->time, 0) << record;
+    if constexpr (std::is_base_of<feedra::FeedraBase, R>::value) {
+        EXPECT_EQ(r->time, 0) << record;
+    }
     for (const auto& p : probes) {
         auto it = nonZero.find(p.name);
         EXPECT_EQ(p.number(*r), it == nonZero.end() ? 0.0 : it->second) << record << "." << p.name;

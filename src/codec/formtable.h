@@ -174,8 +174,7 @@ std::shared_ptr<R> readOrEmpty(const bson::BSONObj& document, Fill fill) {
 // written nor read.
 #define FEEDRA_FORM_KEY(T, member, key, def) key,
 #define FEEDRA_FORM_WRITE(T, member, key, def)                                              \
-    static_assert(std::is_same<std::decay<decltype(r.member)>::type, std::decay<T>::type>::value, \
-                  "codec type of " #member);                                                \
+    static_assert(std::is_same<decltype(r.member), T>::value, "codec type of " #member);       \
     if (sizeof(key) > 1) ::feedra::codec_detail::encodeField(b, key, r.member);
 #define FEEDRA_FORM_READ(T, member, key, def)                                               \
     {                                                                                       \

@@ -10,34 +10,36 @@ using codec_detail::recordAs;
 
 namespace {
 
-#define FEEDRA_TRANSACTION_FORM(X)                                                           \
-    X(int64, time, "G", 0) X(double, value0, "0", 0) X(int64, value1, "1", 0) X(double, value2, "2", 0)  \
-    X(int, value7, "7", 0) X(int, value3, "3", 0) X(int, value4, "4", 0) X(int, value5, "5", 0)          \
-    X(int, value6, "6", 0)
+#define FEEDRA_TRANSACTION_FORM(X)                                                          \
+    X(int64, time, "G", 0) X(double, value0, "0", 0) X(int64, value1, "1", 0)               \
+    X(double, value2, "2", 0) X(int, value7, "7", 0) X(int, value3, "3", 0)                 \
+    X(int, value4, "4", 0) X(int, value5, "5", 0) X(int, value6, "6", 0)
 
 #define FEEDRA_ORDER_FORM(X) X(int64, time, "G", 0) FEEDRA_ORDERDATA_FIELDS(X)
 
 #define FEEDRA_ORDEREX_FORM(X) FEEDRA_ORDER_FORM(X) FEEDRA_ORDERDATAEX_FIELDS(X)
 
-#define FEEDRA_LEVELORDER_FORM(X)                                                            \
-    X(int64, time, "G", 0) X(double, value0, "0", 0) X(double, value2, "2", 0)                        \
-    X(std::vector<int>, queue1, "1", 0) X(std::vector<int>, queue3, "3", 0) X(int, value4, "4", 0)    \
-    X(int, value5, "5", 0)
+#define FEEDRA_LEVELORDER_FORM(X)                                                           \
+    X(int64, time, "G", 0) X(double, value0, "0", 0) X(double, value2, "2", 0)              \
+    X(std::vector<int>, queue1, "1", 0) X(std::vector<int>, queue3, "3", 0)                 \
+    X(int, value4, "4", 0) X(int, value5, "5", 0)
 
 #define FEEDRA_TRANSACTIONCOUNT_FORM(X) X(int64, time, "G", 0) FEEDRA_TRANSACTIONCOUNT_FIELDS(X)
 
 // No "G": the record time travels under "5".
-#define FEEDRA_BLOCKTRADE_WRITE(X)                                                           \
-    X(std::string, value1, "1", 0) X(std::string, value0, "0", 0) X(double, value2, "2", 0)           \
-    X(double, value3, "3", 0) X(int, value4, "4", 0) X(int64, time, "5", 0) X(std::string, value6, "6", 0) \
-    X(std::string, value8, "8", 0) X(std::string, value9, "9", 0) X(std::string, value10, "10", 0)    \
+#define FEEDRA_BLOCKTRADE_WRITE(X)                                                          \
+    X(std::string, value1, "1", 0) X(std::string, value0, "0", 0)                           \
+    X(double, value2, "2", 0) X(double, value3, "3", 0) X(int, value4, "4", 0)              \
+    X(int64, time, "5", 0) X(std::string, value6, "6", 0) X(std::string, value8, "8", 0)    \
+    X(std::string, value9, "9", 0) X(std::string, value10, "10", 0)                         \
     X(int64, value11, "11", 0)
 
-#define FEEDRA_BLOCKTRADE_READ(X)                                                            \
-    X(std::string, value1, "1", 0) X(int64, time, "5", 0) X(std::string, value0, "0", 0)              \
-    X(double, value2, "2", 0) X(double, value3, "3", 0) X(int, value4, "4", 0)                        \
-    X(std::string, value6, "6", 0) X(std::string, value8, "8", 0) X(std::string, value9, "9", 0)      \
-    X(std::string, value10, "10", 0) X(int64, value11, "11", 0)
+#define FEEDRA_BLOCKTRADE_READ(X)                                                           \
+    X(std::string, value1, "1", 0) X(int64, time, "5", 0) X(std::string, value0, "0", 0)    \
+    X(double, value2, "2", 0) X(double, value3, "3", 0) X(int, value4, "4", 0)              \
+    X(std::string, value6, "6", 0) X(std::string, value8, "8", 0)                           \
+    X(std::string, value9, "9", 0) X(std::string, value10, "10", 0)                         \
+    X(int64, value11, "11", 0)
 
 }  // namespace
 

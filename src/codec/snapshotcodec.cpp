@@ -20,45 +20,50 @@ namespace {
 
 // ---- Snapshots ------------------------------------------------------------
 
-#define FEEDRA_ALLDATA_WRITE(X)                                                              \
-    X(int64, time, "G", 0) X(double, lastPrice, "0", 0) X(double, amount, "2", 0) X(int64, volume, "1", 0) \
-    X(int64, valueV, "v", 0) X(int, openInterest, "3", 0) X(double, value4, "4", 0) X(int64, value5, "5", 0) \
-    X(double, openPrice, "8", 0) X(double, highPrice, "9", 0) X(double, lowPrice, "a", 0)              \
-    X(double, valueB, "b", 0) X(double, lastClose, "c", 0) X(int, valueH, "h", 0) X(double, value7, "7", 0) \
-    X(double, valueJ, "j", 0) X(int64, valueK, "k", 0) X(double, valueL, "l", 0) X(double, valueM, "m", 0) \
-    X(int64, valueP, "p", 0) X(double, valueQ, "q", 0)                                              \
-    X(double[5], bidPrices, "d", 0) X(int64[5], bidVolumes, "e", 0)                                 \
+#define FEEDRA_ALLDATA_WRITE(X)                                                             \
+    X(int64, time, "G", 0) X(double, lastPrice, "0", 0) X(double, amount, "2", 0)           \
+    X(int64, volume, "1", 0) X(int64, valueV, "v", 0) X(int, openInterest, "3", 0)          \
+    X(double, value4, "4", 0) X(int64, value5, "5", 0) X(double, openPrice, "8", 0)         \
+    X(double, highPrice, "9", 0) X(double, lowPrice, "a", 0) X(double, valueB, "b", 0)      \
+    X(double, lastClose, "c", 0) X(int, valueH, "h", 0) X(double, value7, "7", 0)           \
+    X(double, valueJ, "j", 0) X(int64, valueK, "k", 0) X(double, valueL, "l", 0)            \
+    X(double, valueM, "m", 0) X(int64, valueP, "p", 0) X(double, valueQ, "q", 0)            \
+    X(double[5], bidPrices, "d", 0) X(int64[5], bidVolumes, "e", 0)                         \
     X(double[5], askPrices, "f", 0) X(int64[5], askVolumes, "g", 0)
 
 // Reads "l" before "k"; otherwise the writer's order. Levels follow.
-#define FEEDRA_ALLDATA_READ(X)                                                               \
-    X(int64, time, "G", 0) X(double, lastPrice, "0", 0) X(double, amount, "2", 0) X(int64, volume, "1", 0) \
-    X(int64, valueV, "v", 0) X(int, openInterest, "3", 0) X(double, value4, "4", 0) X(int64, value5, "5", 0) \
-    X(double, openPrice, "8", 0) X(double, highPrice, "9", 0) X(double, lowPrice, "a", 0)              \
-    X(double, valueB, "b", 0) X(double, lastClose, "c", 0) X(int, valueH, "h", 0) X(double, value7, "7", 0) \
-    X(double, valueJ, "j", 0) X(double, valueL, "l", 0) X(int64, valueK, "k", 0) X(double, valueM, "m", 0) \
-    X(int64, valueP, "p", 0) X(double, valueQ, "q", 0)
+#define FEEDRA_ALLDATA_READ(X)                                                              \
+    X(int64, time, "G", 0) X(double, lastPrice, "0", 0) X(double, amount, "2", 0)           \
+    X(int64, volume, "1", 0) X(int64, valueV, "v", 0) X(int, openInterest, "3", 0)          \
+    X(double, value4, "4", 0) X(int64, value5, "5", 0) X(double, openPrice, "8", 0)         \
+    X(double, highPrice, "9", 0) X(double, lowPrice, "a", 0) X(double, valueB, "b", 0)      \
+    X(double, lastClose, "c", 0) X(int, valueH, "h", 0) X(double, value7, "7", 0)           \
+    X(double, valueJ, "j", 0) X(double, valueL, "l", 0) X(int64, valueK, "k", 0)            \
+    X(double, valueM, "m", 0) X(int64, valueP, "p", 0) X(double, valueQ, "q", 0)
 
-#define FEEDRA_DEPTHDATA_WRITE(X)                                                            \
-    X(int64, time, "G", 0) X(double, lastPrice, "0", 0) X(double, amount, "2", 0) X(int64, volume, "1", 0) \
-    X(int64, valueV, "v", 0) X(int, openInterest, "3", 0) X(double, value4, "4", 0) X(int, value5, "5", 0) \
-    X(double, openPrice, "8", 0) X(double, highPrice, "9", 0) X(double, lowPrice, "a", 0)              \
-    X(double, valueB, "b", 0) X(double, lastClose, "c", 0) X(int, valueH, "h", 0) X(double, value7, "7", 0) \
-    X(double, valueJ, "j", 0) X(int64, valueK, "k", 0) X(double, valueL, "l", 0) X(double, valueM, "m", 0) \
-    X(int64, valueP, "p", 0) X(double, valueQ, "q", 0)                                              \
-    X(double[10], bidPrices, "d", 0) X(int64[10], bidVolumes, "e", 0)                               \
+#define FEEDRA_DEPTHDATA_WRITE(X)                                                           \
+    X(int64, time, "G", 0) X(double, lastPrice, "0", 0) X(double, amount, "2", 0)           \
+    X(int64, volume, "1", 0) X(int64, valueV, "v", 0) X(int, openInterest, "3", 0)          \
+    X(double, value4, "4", 0) X(int, value5, "5", 0) X(double, openPrice, "8", 0)           \
+    X(double, highPrice, "9", 0) X(double, lowPrice, "a", 0) X(double, valueB, "b", 0)      \
+    X(double, lastClose, "c", 0) X(int, valueH, "h", 0) X(double, value7, "7", 0)           \
+    X(double, valueJ, "j", 0) X(int64, valueK, "k", 0) X(double, valueL, "l", 0)            \
+    X(double, valueM, "m", 0) X(int64, valueP, "p", 0) X(double, valueQ, "q", 0)            \
+    X(double[10], bidPrices, "d", 0) X(int64[10], bidVolumes, "e", 0)                       \
     X(double[10], askPrices, "f", 0) X(int64[10], askVolumes, "g", 0)
 
 // Reads "1" before "2"; otherwise the writer's order. Levels follow.
-#define FEEDRA_DEPTHDATA_READ(X)                                                             \
-    X(int64, time, "G", 0) X(double, lastPrice, "0", 0) X(int64, volume, "1", 0) X(double, amount, "2", 0) \
-    X(int64, valueV, "v", 0) X(int, openInterest, "3", 0) X(double, value4, "4", 0) X(int, value5, "5", 0) \
-    X(double, openPrice, "8", 0) X(double, highPrice, "9", 0) X(double, lowPrice, "a", 0)              \
-    X(double, valueB, "b", 0) X(double, lastClose, "c", 0) X(int, valueH, "h", 0) X(double, value7, "7", 0) \
-    X(double, valueJ, "j", 0) X(int64, valueK, "k", 0) X(double, valueL, "l", 0) X(double, valueM, "m", 0) \
-    X(int64, valueP, "p", 0) X(double, valueQ, "q", 0)
+#define FEEDRA_DEPTHDATA_READ(X)                                                            \
+    X(int64, time, "G", 0) X(double, lastPrice, "0", 0) X(int64, volume, "1", 0)            \
+    X(double, amount, "2", 0) X(int64, valueV, "v", 0) X(int, openInterest, "3", 0)         \
+    X(double, value4, "4", 0) X(int, value5, "5", 0) X(double, openPrice, "8", 0)           \
+    X(double, highPrice, "9", 0) X(double, lowPrice, "a", 0) X(double, valueB, "b", 0)      \
+    X(double, lastClose, "c", 0) X(int, valueH, "h", 0) X(double, value7, "7", 0)           \
+    X(double, valueJ, "j", 0) X(int64, valueK, "k", 0) X(double, valueL, "l", 0)            \
+    X(double, valueM, "m", 0) X(int64, valueP, "p", 0) X(double, valueQ, "q", 0)
 
-#define FEEDRA_LEVEL_KEYS(X) X(, , "d", ) X(, , "e", ) X(, , "f", ) X(, , "g", )
+#define FEEDRA_LEVEL_KEYS(X)                                                                \
+    X(, , "d", ) X(, , "e", ) X(, , "f", ) X(, , "g", )
 #define FEEDRA_ALLDATA_PICK(X) FEEDRA_ALLDATA_READ(X) FEEDRA_LEVEL_KEYS(X)
 #define FEEDRA_DEPTHDATA_PICK(X) FEEDRA_DEPTHDATA_READ(X) FEEDRA_LEVEL_KEYS(X)
 
@@ -99,30 +104,32 @@ void fillDepthData(const bson::BSONObj& d, FeedraDepthData& r) {
 // Where a record's member order is its codec order, the form is "G" and the
 // record's own field list. The others keep a codec table of their own.
 
-#define FEEDRA_KLINE_FORM(X)                                                                 \
-    X(int64, time, "G", 0) X(double, openPrice, "0", 0) X(double, highPrice, "1", 0)                  \
-    X(double, lowPrice, "2", 0) X(double, closePrice, "3", 0) X(int64, volume, "5", 0)                \
-    X(double, amount, "6", 0) X(int64, openInterest, "7", 0) X(double, adjustFactor, "a", 0)          \
-    X(double, cumulativeAdjustFactor, "b", 0) X(double, valueD, "d", 0) X(double, lastClose, "4", 0)  \
-    X(int, valueC, "c", 0) X(double, valueE, "e", 0) X(double, valueF, "f", 0)
+#define FEEDRA_KLINE_FORM(X)                                                                \
+    X(int64, time, "G", 0) X(double, openPrice, "0", 0) X(double, highPrice, "1", 0)        \
+    X(double, lowPrice, "2", 0) X(double, closePrice, "3", 0) X(int64, volume, "5", 0)      \
+    X(double, amount, "6", 0) X(int64, openInterest, "7", 0)                                \
+    X(double, adjustFactor, "a", 0) X(double, cumulativeAdjustFactor, "b", 0)               \
+    X(double, valueD, "d", 0) X(double, lastClose, "4", 0) X(int, valueC, "c", 0)           \
+    X(double, valueE, "e", 0) X(double, valueF, "f", 0)
 
 #define FEEDRA_BUYSELL_FORM(X) X(int64, time, "G", 0) FEEDRA_BUYSELLDATA_FIELDS(X)
 
 #define FEEDRA_PRICEVOLUME_FORM(X) X(int64, time, "G", 0) FEEDRA_PRICEVOLUMEDATA_FIELDS(X)
 
-#define FEEDRA_DIVID_FORM(X)                                                                 \
-    X(int64, time, "G", 0) X(double, cashDividend, "0", 0) X(double, bonusRatio, "1", 0)              \
-    X(double, giftRatio, "2", 0) X(double, allotRatio, "3", 0) X(double, allotPrice, "4", 0)          \
-    X(int, value5, "5", 0) X(int64, value6, "6", 0) X(double, value8, "8", 0) X(int64, value9, "9", 0)   \
-    X(double, adjustFactor, "d", 0)
+#define FEEDRA_DIVID_FORM(X)                                                                \
+    X(int64, time, "G", 0) X(double, cashDividend, "0", 0) X(double, bonusRatio, "1", 0)    \
+    X(double, giftRatio, "2", 0) X(double, allotRatio, "3", 0)                              \
+    X(double, allotPrice, "4", 0) X(int, value5, "5", 0) X(int64, value6, "6", 0)           \
+    X(double, value8, "8", 0) X(int64, value9, "9", 0) X(double, adjustFactor, "d", 0)
 
 #define FEEDRA_REALTIME_FORM(X) X(int64, time, "G", 0) FEEDRA_REALTIMEDATA_FIELDS(X)
 
 #define FEEDRA_SNAPSHOTINDEX_FORM(X) X(int64, time, "G", 0) FEEDRA_SNAPSHOTINDEX_FIELDS(X)
 
-#define FEEDRA_AUCTION_FORM(X)                                                               \
-    X(int64, time, "G", 0) X(double, value0, "0", 0) X(double, value1, "1", 0) X(double, value2, "2", 0) \
-    X(double, value3, "3", 0) X(double, value4, "4", 0) X(int, value5, "5", 0)
+#define FEEDRA_AUCTION_FORM(X)                                                              \
+    X(int64, time, "G", 0) X(double, value0, "0", 0) X(double, value1, "1", 0)              \
+    X(double, value2, "2", 0) X(double, value3, "3", 0) X(double, value4, "4", 0)           \
+    X(int, value5, "5", 0)
 
 #define FEEDRA_QUOTEAUX_FORM(X) X(int64, time, "G", 0) FEEDRA_QUOTEAUX_FIELDS(X)
 

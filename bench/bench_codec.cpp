@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "feedra/feedracodec.h"
@@ -247,17 +248,28 @@ BENCHMARK(BM_DecodeSnapshotHand);
 BENCHMARK(BM_DecodeBarCodec);
 BENCHMARK(BM_DecodeBarHand);
 
-// Keeps the time per iteration of each benchmark for the ratio lines.
+// Keeps the time per iteration of each benchmark for the ratio lines: the
+// median when the runs are repeated (--benchmark_repetitions=N, advisable on
+// a shared machine), else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerIteration;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                nsPerIteration[name] = run.GetAdjustedRealTime();
+                medians_.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
+                nsPerIteration[name] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::set<std::string> medians_;
 };
 
 }  // namespace

@@ -10,9 +10,8 @@ namespace {
 
 template <class T>
 void appendVector(bson::BSONObjBuilder& builder, const char* key, const std::vector<T>& values) {
-    auto& codec = utils::Codec<T>::instance();
     bson::BSONArrayBuilder array(builder.subarrayStart(key));
-    for (const T& v : values) codec.appendToArrayBuilder(array, v);
+    for (const T& v : values) utils::Codec<T>::appendToArrayBuilder(array, v);
     array.done();
 }
 
@@ -20,13 +19,12 @@ void appendVector(bson::BSONObjBuilder& builder, const char* key, const std::vec
 template <class T>
 void readVector(const bson::BSONElement& element, std::vector<T>& out) {
     if (element.type() != bson::Array) return;
-    auto& codec = utils::Codec<T>::instance();
     bson::BSONObjIterator it(element.embeddedObject());
     while (it.more()) {
         bson::BSONElement item = it.next();
         out.emplace_back();
         try {
-            codec.bsonValue(item, out.back());
+            utils::Codec<T>::bsonValue(item, out.back());
         } catch (...) {
             out.pop_back();  // the entry made for an undecodable item does not stay
             throw;
@@ -52,11 +50,10 @@ void stringVector2BsonArray(bson::BSONObjBuilder& builder, const char* key,
 
 void doubleMatrix2BsonArray(bson::BSONObjBuilder& builder, const char* key,
                             const std::vector<std::vector<double>>& values) {
-    auto& codec = utils::Codec<double>::instance();
     bson::BSONArrayBuilder outer(builder.subarrayStart(key));
     for (const std::vector<double>& row : values) {
         bson::BSONArrayBuilder inner(outer.subarrayStart());
-        for (double v : row) codec.appendToArrayBuilder(inner, v);
+        for (double v : row) utils::Codec<double>::appendToArrayBuilder(inner, v);
         inner.done();
     }
     outer.done();
@@ -109,7 +106,7 @@ bool readField(const bson::BSONObj& document, const char* field, T& out) {
     if (field == nullptr || !isValidDocument(document)) return false;
     bson::BSONElement e = document.getFieldDotted(field);
     if (e.eoo()) return false;
-    utils::Codec<T>::instance().bsonValue(e, out);
+    utils::Codec<T>::bsonValue(e, out);
     return true;
 }
 

@@ -93,10 +93,11 @@ private:
     int size_ = 0;
 };
 
-// Scalars through the utility library's codecs; vectors through the helpers.
+// Scalars through the utility library's codecs (their operations are static:
+// no instance() call per field); vectors through the helpers.
 template <class T>
 inline void encodeField(bson::BSONObjBuilder& b, const char* key, const T& v) {
-    utils::Codec<T>::instance().appendToBuilder(b, key, v);
+    utils::Codec<T>::appendToBuilder(b, key, v);
 }
 inline void encodeField(bson::BSONObjBuilder& b, const char* key, const std::vector<int>& v) {
     intVector2BsonArray(b, key, v);
@@ -110,15 +111,14 @@ inline void encodeField(bson::BSONObjBuilder& b, const char* key, const std::vec
 // Price levels: an array of exactly N items.
 template <class T, size_t N>
 inline void encodeField(bson::BSONObjBuilder& b, const char* key, const T (&levels)[N]) {
-    auto& codec = utils::Codec<T>::instance();
     bson::BSONArrayBuilder array(b.subarrayStart(key));
-    for (size_t i = 0; i < N; ++i) codec.appendToArrayBuilder(array, levels[i]);
+    for (size_t i = 0; i < N; ++i) utils::Codec<T>::appendToArrayBuilder(array, levels[i]);
     array.done();
 }
 
 template <class T>
 inline void decodeField(const bson::BSONElement& e, T& v) {
-    utils::Codec<T>::instance().bsonValue(e, v);
+    utils::Codec<T>::bsonValue(e, v);
 }
 inline void decodeField(const bson::BSONElement& e, std::vector<int>& v) { bsonArray2IntVector(e, v); }
 inline void decodeField(const bson::BSONElement& e, std::vector<int64>& v) { bsonArray2Int64Vector(e, v); }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "feedra/bardata.h"
+#include "feedra/snapshot.h"
 #include "testing/fieldprobe.h"
 
 using namespace feedra;
@@ -124,13 +125,11 @@ TEST(BarData, ChangeDetectionAgainstOtherTypesAndEmpty) {
     };
     for (const Case& c : cases) {
         c.record->time = 1000;
-        auto otherBar = std::make_shared<KLineData>();
-        otherBar->time = 2000;
-        auto otherRecord = std::make_shared<RealTimeData>();
-        otherRecord->time = 2000;
-        std::shared_ptr<FeedraBase> other =
-            std::string(c.name) == "KLineData" ? std::shared_ptr<FeedraBase>(otherRecord)
-                                               : std::shared_ptr<FeedraBase>(otherBar);
+        // A bar against a snapshot; every other record against a bar.
+        std::shared_ptr<FeedraBase> other;
+        if (std::string(c.name) == "KLineData") other = std::make_shared<FeedraAllData>();
+        else other = std::make_shared<KLineData>();
+        other->time = 2000;
         EXPECT_EQ(c.record->notEqual(other), !c.typed) << c.name << " vs another type, other time";
         other->time = 1000;
         EXPECT_FALSE(c.record->notEqual(other)) << c.name << " vs another type, same time";

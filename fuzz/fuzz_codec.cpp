@@ -70,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readFieldAsInt(doc, "0", i);
         readFieldAsString(doc, "1.0", s);
         readFieldAsString(doc, "name", s);
+        std::vector<bson::BSONElement> items;
+        getBsonArrayField(items, doc, "0");
     } catch (const bson::DBException&) {
     }
 

@@ -45,7 +45,8 @@ void bsonArray2StringVector(const bson::BSONElement& element, std::vector<std::s
 void bsonArray2DoubleMatrix(const bson::BSONElement& element, std::vector<std::vector<double>>& out);
 
 // When `document` has an array field `field`, replace the content of `out` by
-// the array's items and answer true; otherwise answer false, `out` unchanged.
+// the array's items and answer true; otherwise (a document that fails
+// validation included) answer false, `out` unchanged.
 // The elements point into `document`'s buffer: they live as long as it does.
 bool getBsonArrayField(std::vector<bson::BSONElement>& out, const bson::BSONObj& document,
                        const char* field);

@@ -84,6 +84,7 @@ void bsonArray2DoubleMatrix(const bson::BSONElement& element, std::vector<std::v
 
 bool getBsonArrayField(std::vector<bson::BSONElement>& out, const bson::BSONObj& document,
                        const char* field) {
+    if (field == nullptr || !isValidDocument(document)) return false;
     bson::BSONElement e = document.getField(field);
     if (e.type() != bson::Array) return false;
     std::vector<bson::BSONElement> items;

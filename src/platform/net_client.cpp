@@ -18,7 +18,6 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 #include <chrono>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -195,7 +194,8 @@ private:
         boost::asio::deadline_timer heartbeat;
         FrameReader reader;
         std::vector<char> buffer = std::vector<char>(65536);
-        std::deque<std::string> out;
+        std::string out;       // frames queued while a write is in flight
+        std::string inFlight;  // the bytes of the write in flight
         bool writing = false;
         bool timedOut = false;
         std::chrono::steady_clock::time_point lastHeard;
@@ -415,7 +415,7 @@ private:
 
     void send(const ConnPtr& conn, const std::string& frame) {
         if (!conn || conn != m_conn || m_state != Connected) return;
-        conn->out.push_back(frame);
+        conn->out += frame;
         if (!conn->writing) writeNext(conn);
     }
 
@@ -424,9 +424,12 @@ private:
             conn->writing = false;
             return;
         }
+        // Everything queued goes out in one write: many small frames, one syscall.
         conn->writing = true;
+        conn->inFlight.clear();
+        conn->inFlight.swap(conn->out);
         boost::asio::async_write(
-            conn->socket, boost::asio::buffer(conn->out.front()),
+            conn->socket, boost::asio::buffer(conn->inFlight),
             boost::asio::bind_executor(
                 m_strand, boost::bind(&ClientImpl::onWritten, shared_from_this(), conn,
                                       boost::placeholders::_1)));
@@ -438,7 +441,6 @@ private:
             lose("write failed: " + ec.message());
             return;
         }
-        conn->out.pop_front();
         writeNext(conn);
     }
 

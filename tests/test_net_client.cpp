@@ -252,12 +252,16 @@ TEST_F(NetClient, NothingIsDeliveredAfterUnsubscribe) {
     ASSERT_TRUE(barrier.waitFor(1));
     EXPECT_EQ(delivered.load(), 1);
     EXPECT_TRUE(server.subscriptions("ticks").empty());
-    // Ending it again, or an unknown number, sends nothing.
+    // Ending it again, or an unknown number (0 included), still tells the
+    // server, which ignores them; connection subscriptions never do.
     client->unsubscribe("unticks", number);
-    client->unsubscribe("unticks", 12345);
+    client->unsubscribe("unticks", 0);
+    client->unsubscribe(net::CONNECT_FUNC, 1);
     client->request("barrier", bson::BSONObj(), barrier.callback());
     ASSERT_TRUE(barrier.waitFor(2));
-    EXPECT_EQ(server.received(net::MessageKind::Unsubscribe), 1u);
+    EXPECT_EQ(server.received(net::MessageKind::Unsubscribe), 3u);
+    EXPECT_EQ(server.receivedMessages().back().message.kind, net::MessageKind::Request);
+    EXPECT_EQ(delivered.load(), 1);
 }
 
 TEST_F(NetClient, ConnectionEventsOnConnectLossAndReconnectEachOnce) {

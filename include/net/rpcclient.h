@@ -90,10 +90,12 @@ public:
     int64 emitSubscribe(const std::string& method, const bson::BSONObj& params,
                         const RPCCallback& callback);
     // Ends the subscription `number` (a connection-event subscription too):
-    // from the return on, no notification that has not begun is delivered,
-    // and the server is told with an "unsubscribe" message carrying `method`.
-    // A callback already running on another thread may still be finishing.
-    // Unknown or ended numbers are ignored (nothing sent).
+    // from the return on, no notification that has not begun is delivered.
+    // Unless `method` is net::CONNECT_FUNC or the number is a connection-event
+    // subscription, the server is told (when connected) with an "unsubscribe"
+    // message carrying `method` and `number`, also for a number that has
+    // already ended or is unknown (the server ignores those). A callback
+    // already running on another thread may still be finishing.
     void unsubscribe(const std::string& method, int64 number);
 
     // Sends a request; the callback receives the reply (flag true) once, or an
@@ -104,6 +106,7 @@ public:
 
     // Stops for good: no reconnection; pending requests and subscriptions end
     // with a kErrClosed error (posted); connection subscribers are dropped.
+    // Later calls hand out numbers and ids but never call their callbacks.
     void close();
 
     bool isConnected() const;

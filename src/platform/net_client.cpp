@@ -114,14 +114,18 @@ public:
     }
 
     void unsubscribe(const std::string& method, int64 number) {
-        bool tellServer = false;
+        bool tellServer = method != CONNECT_FUNC;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_subs.find(number);
-            if (it == m_subs.end()) return;
-            tellServer = !it->second.isConnect;
-            m_subs.erase(it);
+            if (it != m_subs.end()) {
+                tellServer = !it->second.isConnect;
+                m_subs.erase(it);
+            }
         }
+        // The server hears of every data unsubscription, also of a number this
+        // client no longer knows (ended, or never handed out): it ignores
+        // numbers it has no subscription for.
         if (tellServer) {
             Message m;
             m.kind = MessageKind::Unsubscribe;

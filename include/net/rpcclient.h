@@ -10,7 +10,9 @@
 // Callbacks run on the io_service threads of the client, never synchronously
 // inside an API call, and never with a lock of the RPC layer held; they may
 // call back into the client (subscribe, unsubscribe, request) freely. The
-// callbacks of one client run one at a time, in wire order.
+// callbacks of one client run one at a time, in wire order. An exception a
+// callback raises is caught and logged (WARN); it never reaches the
+// io_service loop.
 //
 // Connection. A client starts connecting as soon as it is made and, after any
 // failure or loss, tries again every reconnect interval, for as long as it is

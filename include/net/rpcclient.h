@@ -60,13 +60,15 @@ extern const char CONNECT_FUNC[];
 // `timeUnitMs` milliseconds (seconds unless a test shortens the unit).
 struct RPCClientConfig {
     std::string address;           // "host:port" (the host, a colon, the port in decimal)
-    int requestTimeout = 30;       // a request without reply fails after this
+    int requestTimeout = 30;       // a request without reply fails after this (<= 0: never)
     int reconnectInterval = 3;     // wait between a failure or loss and the next attempt
-    int connectTimeout = 3;        // a connect attempt that takes longer fails
+                                   // (at least 10 ms whatever the setting)
+    int connectTimeout = 3;        // a connect attempt that takes longer fails (<= 0: the
+                                   // system's own limit)
     int heartbeatTimeout = 60;     // a connection that hears nothing this long is closed;
-                                   // pings go out every heartbeatTimeout / 3 (0: no pings
+                                   // pings go out every heartbeatTimeout / 3 (<= 0: no pings
                                    // and no heartbeat check)
-    int timeUnitMs = 1000;         // length of one unit of the four settings above
+    int timeUnitMs = 1000;         // length of one unit of the four settings above (<= 0: 1000)
 };
 
 class ClientImpl;

@@ -290,7 +290,8 @@ private:
 
     void scheduleRetry() {
         if (m_state == Closed) return;
-        long wait = unitMs(m_config, m_config.reconnectInterval);
+        // Never a tight loop of attempts, whatever the setting.
+        long wait = std::max(10L, unitMs(m_config, m_config.reconnectInterval));
         m_retryTimer.expires_from_now(boost::posix_time::milliseconds(wait));
         m_retryTimer.async_wait(boost::asio::bind_executor(
             m_strand, boost::bind(&ClientImpl::onRetry, shared_from_this(), boost::placeholders::_1)));

@@ -272,10 +272,19 @@ TEST_F(NetClient, ConnectionEventsOnConnectLossAndReconnectEachOnce) {
     EXPECT_TRUE(client->isConnected());
 
     // A subscriber that comes while connected hears of this connection, once.
+    // It is told on an RPC thread, never from inside emitSubscribe.
     Recorder late;
-    client->emitSubscribe(net::CONNECT_FUNC, BSON("success" << true), late.callback());
+    net::RPCCallback record = late.callback();
+    std::atomic<bool> onCaller{false};
+    std::thread::id caller = std::this_thread::get_id();
+    client->emitSubscribe(net::CONNECT_FUNC, BSON("success" << true),
+                          [&, record](const bson::BSONObj& r, const bson::BSONObj& e, bool f) {
+                              if (std::this_thread::get_id() == caller) onCaller = true;
+                              record(r, e, f);
+                          });
     ASSERT_TRUE(late.waitFor(1));
     EXPECT_EQ(late.events()[0].code(), 0);
+    EXPECT_FALSE(onCaller.load());
 
     Recorder data, pending;
     client->emitSubscribe("ticks", bson::BSONObj(), data.callback());

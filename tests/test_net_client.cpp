@@ -460,9 +460,17 @@ TEST_F(NetClient, BadFramesFromTheServerCloseTheConnectionAndItReconnects) {
     Recorder events;
     auto client = connected(events);
     size_t expect = 1;
+    uint64 accepted = 1;
+    // The client's connect event can precede the server's accept; a frame sent
+    // before the server holds the new connection would go nowhere.
+    auto serverHoldsOne = [&] {
+        return waitUntil([&] { return server.accepted() == accepted && server.openConnections() == 1; });
+    };
     for (const BadFrame& f : badFrames()) {
         SCOPED_TRACE(f.name);
+        ASSERT_TRUE(serverHoldsOne());
         server.sendRaw(f.bytes);
+        ++accepted;
         ASSERT_TRUE(events.waitFor(expect + 2));
         auto ev = events.events();
         EXPECT_EQ(ev[expect].code(), net::kErrConnectionLost);
@@ -471,6 +479,7 @@ TEST_F(NetClient, BadFramesFromTheServerCloseTheConnectionAndItReconnects) {
         expect += 2;
     }
     // A frame cut short by the server's close: lost, then back.
+    ASSERT_TRUE(serverHoldsOne());
     server.sendRaw(le32(100) + std::string(10, 'x'));
     server.dropAll();
     ASSERT_TRUE(events.waitFor(expect + 2));

@@ -1,0 +1,73 @@
+#include "utils/logger.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testing/logcapture.h"
+
+namespace {
+
+TEST(Logger, SharedLoggerHasDocumentedName) {
+    ASSERT_TRUE(g_JXStdLogger.get());
+    EXPECT_EQ(g_JXStdLogger->getName(), std::string("feedra"));
+    EXPECT_EQ(g_JXStdLogger.get(), log4cxx::Logger::getLogger("feedra"));
+}
+
+TEST(Logger, PrintfLineAndLevelGate) {
+    feedra_testing::LogCapture capture(log4cxx::Level::getInfo());
+    jxStdLogNew(g_JXStdLogger, log4cxx::Level::getError(), "market = %s, n = %d", "SH", 7);
+    jxStdLogNew(g_JXStdLogger, log4cxx::Level::getDebug(), "hidden %d", 1);  // below INFO
+    std::string longText(3000, 'x');
+    utils::jxStdLogNew(g_JXStdLogger, log4cxx::Level::getWarn(), "%s!", longText.c_str());
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].message, "market = SH, n = 7");
+    EXPECT_EQ(lines[0].level, log4cxx::Level::ERROR_INT);
+    EXPECT_EQ(lines[1].message, longText + "!");
+    EXPECT_EQ(lines[1].levelName, "WARN");
+}
+
+TEST(Logger, LocatedLineRecordsSourceAndSkipsTextWhenDisabled) {
+    feedra_testing::LogCapture capture(log4cxx::Level::getInfo());
+    int built = 0;
+    auto text = [&built] { ++built; return std::string("seq: 42"); };
+    JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getDebug(), text());  // disabled: not evaluated
+    EXPECT_EQ(built, 0);
+    const int line = __LINE__ + 1;
+    JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(), text());
+    EXPECT_EQ(built, 1);
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].message, "seq: 42");
+    EXPECT_EQ(lines[0].line, line);
+    EXPECT_NE(lines[0].file.find("test_logger.cpp"), std::string::npos);
+    EXPECT_NE(lines[0].function.find("TestBody"), std::string::npos);
+}
+
+TEST(Logger, CaptureDetachesAndRestoresLevel) {
+    log4cxx::LevelPtr before = g_JXStdLogger->getLevel();
+    {
+        feedra_testing::LogCapture outer(log4cxx::Level::getTrace());
+        {
+            feedra_testing::LogCapture inner(log4cxx::Level::getTrace());
+            jxStdLogNew(g_JXStdLogger, log4cxx::Level::getTrace(), "both");
+            EXPECT_EQ(inner.count("both"), 1u);
+        }
+        jxStdLogNew(g_JXStdLogger, log4cxx::Level::getTrace(), "outer only");
+        EXPECT_EQ(outer.messages(), (std::vector<std::string>{"both", "outer only"}));
+    }
+    EXPECT_EQ(g_JXStdLogger->getLevel(), before);
+}
+
+TEST(Logger, LevelTable) {
+    const int expected[] = {5000, 10000, 20000, 30000, 40000, 50000};
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(utils::levelOfIndex(i)) << i;
+        EXPECT_EQ(utils::levelOfIndex(i)->toInt(), expected[i]);
+    }
+    EXPECT_FALSE(utils::levelOfIndex(6));
+    EXPECT_FALSE(utils::levelOfIndex(-1));
+}
+
+}  // namespace

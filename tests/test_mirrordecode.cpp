@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <sstream>
 
 #include "feedra/mirrordecode.h"
+#include "feedra/snapshot.h"
 #include "testing/mirrorencoder.h"
 #include "testing/oracle.h"
 
@@ -239,5 +241,96 @@ TEST(MirrorColumn, EncoderOverridesBuildWhatTheDecoderRefuses) {
     for (const Case& c : cases) {
         std::vector<int32> out;
         EXPECT_EQ(decode(encodeMirrorColumn(values, c.options), values.size(), out), c.expected) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pushes, full images and deltas
+
+namespace {
+
+// The price-tick function of the generated scenarios (see mirror_docs.py).
+float scenarioTick(const std::string&, const std::string& code) {
+    switch (code.empty() ? ' ' : code.back()) {
+        case '5': return 0.05f;
+        case '0': return 0.0f;
+        case '9': return std::numeric_limits<float>::quiet_NaN();
+        case '7': return -1.0f;
+        default: return 0.01f;
+    }
+}
+
+std::string hexOfDouble(double d) {
+    std::string bytes(8, '\0');
+    std::memcpy(&bytes[0], &d, 8);
+    return toHex(bytes);
+}
+
+// The fields of a snapshot in the oracle's SNAP form.
+std::string snapLine(const std::string& code, const FeedraAllData& s) {
+    std::ostringstream o;
+    o << "SNAP " << code << ' ' << s.time << ' ' << s.volume << ' ' << s.openInterest;
+    for (int k = 0; k < 5; ++k) o << ' ' << s.bidVolumes[k];
+    for (int k = 0; k < 5; ++k) o << ' ' << s.askVolumes[k];
+    for (double d : {s.lastPrice, s.openPrice, s.highPrice, s.lowPrice, s.amount, s.value7}) o << ' ' << hexOfDouble(d);
+    for (int k = 0; k < 5; ++k) o << ' ' << hexOfDouble(s.bidPrices[k]);
+    for (int k = 0; k < 5; ++k) o << ' ' << hexOfDouble(s.askPrices[k]);
+    return o.str();
+}
+
+bson::BSONObj objOfHex(const std::string& hex, std::string& storage) {
+    storage = fromHex(hex);
+    return bson::BSONObj(storage.data());
+}
+
+}  // namespace
+
+// Full images and deltas of four markets built by the Python generator (zlib
+// and LZMA, columns cumulative or not, "p" and "7" present or absent, ids
+// unknown or named twice, codes shared by two ids, a price-tick function with
+// unusable results), whose snapshots Python computed emulating single
+// precision: every field must match bit for bit.
+TEST(MirrorDocuments, GeneratedPushesDecodeBitForBit) {
+    for (const char* seed : {"1", "2", "3"}) {
+        OracleResult r = runOracle("mirror_docs.py", {seed});
+        ASSERT_EQ(r.status, 0) << "oracle mirror_docs.py failed";
+        MirrorDictionary dictionaries;
+        MirrorLatestStore store;
+        std::vector<std::string> expected;
+        std::string market, storage;
+        bson::BSONObj push;
+        bool useTick = false;
+        int pushes = 0;
+        for (const std::string& line : lines(r.output)) {
+            std::istringstream in(line);
+            std::string kind;
+            in >> kind;
+            if (kind == "PUSH") {
+                std::string hex;
+                int flag = 0;
+                in >> market >> flag >> hex;
+                useTick = flag != 0;
+                push = objOfHex(hex, storage);
+                expected.clear();
+            } else if (kind == "SNAP") {
+                expected.push_back(line);
+            } else if (kind == "END") {
+                MirrorSnapshots out;
+                std::string why;
+                const MirrorPriceTickFunc tick = useTick ? MirrorPriceTickFunc(scenarioTick) : MirrorPriceTickFunc();
+                ASSERT_EQ(decodeMirrorPush(market, push, dictionaries[market], store[market], tick, out, &why),
+                          MirrorDecodeStatus::Ok)
+                    << why;
+                std::vector<std::string> got;
+                for (const auto& kv : out) {
+                    got.push_back(snapLine(kv.first, *kv.second));
+                    // What is delivered is what is stored.
+                    EXPECT_EQ(store[market][kv.first], kv.second);
+                }
+                ASSERT_EQ(got, expected) << "seed " << seed << ", push " << pushes << " of " << market;
+                ++pushes;
+            }
+        }
+        EXPECT_EQ(pushes, 56);
     }
 }

@@ -1,8 +1,5 @@
 #include "feedra/mirrordecode.h"
 
-#include <lzma.h>
-#include <zlib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include <mongo/bson/bson_validate.h>
 
 #include "feedra/snapshot.h"
+#include "utils/compress.h"
 #include "utils/logger.h"
 
 namespace feedra {
@@ -227,54 +225,10 @@ MirrorDecodeStatus malformed(std::string* why, const std::string& reason) {
     return MirrorDecodeStatus::Malformed;
 }
 
-bool inflateZlib(const unsigned char* data, size_t size, std::vector<char>& out) {
-    out.clear();
-    z_stream strm;
-    std::memset(&strm, 0, sizeof strm);
-    if (inflateInit(&strm) != Z_OK) return false;
-    char chunk[65536];
-    int ret = Z_OK;
-    size_t offset = 0;
-    while (ret != Z_STREAM_END) {
-        if (strm.avail_in == 0) {
-            const size_t n = std::min<size_t>(size - offset, 1u << 30);
-            if (n == 0) break;
-            strm.next_in = const_cast<Bytef*>(data + offset);
-            strm.avail_in = static_cast<uInt>(n);
-            offset += n;
-        }
-        strm.next_out = reinterpret_cast<Bytef*>(chunk);
-        strm.avail_out = sizeof chunk;
-        ret = inflate(&strm, Z_NO_FLUSH);
-        if (ret != Z_OK && ret != Z_STREAM_END) break;
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - strm.avail_out));
-    }
-    inflateEnd(&strm);
-    return ret == Z_STREAM_END;
-}
-
-bool inflateLzma(const unsigned char* data, size_t size, std::vector<char>& out) {
-    out.clear();
-    lzma_stream strm = LZMA_STREAM_INIT;
-    if (lzma_auto_decoder(&strm, UINT64_MAX, 0) != LZMA_OK) return false;
-    strm.next_in = data;
-    strm.avail_in = size;
-    uint8_t chunk[65536];
-    lzma_ret ret = LZMA_OK;
-    while (ret == LZMA_OK) {
-        strm.next_out = chunk;
-        strm.avail_out = sizeof chunk;
-        ret = lzma_code(&strm, LZMA_FINISH);
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - strm.avail_out));
-    }
-    lzma_end(&strm);
-    return ret == LZMA_STREAM_END;
-}
-
 }  // namespace
 
 MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
-                                  std::vector<char>& buffer, bson::BSONObj& document) {
+                                  std::vector<unsigned char>& buffer, bson::BSONObj& document) {
     buffer.clear();
     const bson::BSONElement payload = push.getField("B");
     const bson::BSONElement type = push.getField("T");
@@ -289,15 +243,25 @@ MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj
     int length = 0;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(payload.binData(length));
     if (length < 0) return MirrorDecodeStatus::Malformed;
-    const bool inflated = compression == 1 ? inflateZlib(data, size_t(length), buffer)
-                                           : inflateLzma(data, size_t(length), buffer);
+    const bool inflated = compression == 1 ? utils::zlibDecompress(data, uint64(length), buffer, -1)
+                                           : utils::LzmaDecomp(data, uint64(length), buffer, 0);
     if (!inflated || buffer.size() < 5) return MirrorDecodeStatus::Malformed;
     int32 declared = 0;
     std::memcpy(&declared, buffer.data(), 4);
     if (declared <= 0 || size_t(declared) > buffer.size()) return MirrorDecodeStatus::Malformed;
-    if (!bson::validateBSON(buffer.data(), uint64_t(declared)).isOK()) return MirrorDecodeStatus::Malformed;
-    document = bson::BSONObj(buffer.data());
+    const char* bytes = reinterpret_cast<const char*>(buffer.data());
+    if (!bson::validateBSON(bytes, uint64_t(declared)).isOK()) return MirrorDecodeStatus::Malformed;
+    document = bson::BSONObj(bytes);
     return MirrorDecodeStatus::Ok;
+}
+
+MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                  std::vector<char>& buffer, bson::BSONObj& document) {
+    std::vector<unsigned char> bytes;
+    const MirrorDecodeStatus status = openMirrorPush(market, push, bytes, document);
+    buffer.assign(bytes.begin(), bytes.end());
+    if (status == MirrorDecodeStatus::Ok) document = bson::BSONObj(buffer.data());
+    return status;
 }
 
 // ---------------------------------------------------------------------------
@@ -564,7 +528,7 @@ MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONO
                                     const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                                     std::string* why) {
     out.clear();
-    std::vector<char> buffer;
+    std::vector<unsigned char> buffer;
     bson::BSONObj document;
     const MirrorDecodeStatus opened = openMirrorPush(market, push, buffer, document);
     if (opened != MirrorDecodeStatus::Ok) {

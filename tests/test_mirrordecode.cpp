@@ -1,6 +1,7 @@
 // The mirror decoders: columns, push envelopes, full images and deltas.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -8,6 +9,7 @@
 
 #include "feedra/mirrordecode.h"
 #include "feedra/snapshot.h"
+#include "testing/marketmodel.h"
 #include "testing/mirrorencoder.h"
 #include "testing/oracle.h"
 
@@ -332,5 +334,65 @@ TEST(MirrorDocuments, GeneratedPushesDecodeBitForBit) {
             }
         }
         EXPECT_EQ(pushes, 56);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The model builders: a market in ticks through a full image and many deltas.
+
+namespace {
+
+void expectNear(double got, double want, const std::string& what) {
+    EXPECT_NEAR(got, want, 1e-6 * std::max(1.0, std::fabs(want))) << what;
+}
+
+void expectMatchesModel(const FeedraAllData& s, const ModelInstrument& m) {
+    const std::string& c = m.code;
+    EXPECT_EQ(s.time, m.time) << c;
+    EXPECT_EQ(s.volume, m.volume) << c;
+    EXPECT_EQ(s.openInterest, m.openInterest) << c;
+    expectNear(s.lastPrice, m.price(m.lastTicks), c + " last");
+    expectNear(s.openPrice, m.price(m.openTicks), c + " open");
+    expectNear(s.highPrice, m.price(m.highTicks), c + " high");
+    expectNear(s.lowPrice, m.price(m.lowTicks), c + " low");
+    expectNear(s.amount, m.price(m.averageTicks) * double(m.volume), c + " amount");
+    expectNear(s.value7, m.price(m.value7Ticks), c + " value7");
+    EXPECT_EQ(s.lastClose, 0.0) << c;
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(s.bidVolumes[k], m.bids[k].volume) << c << " level " << k;
+        EXPECT_EQ(s.askVolumes[k], m.asks[k].volume) << c << " level " << k;
+        expectNear(s.bidPrices[k], m.price(m.bids[k].priceTicks), c + " bid");
+        expectNear(s.askPrices[k], m.price(m.asks[k].priceTicks), c + " ask");
+    }
+}
+
+}  // namespace
+
+TEST(MirrorDocuments, ModelRoundTripsThroughFullImageAndDeltas) {
+    for (const char* market : {"SZ", "HK"}) {
+        MarketModel model = MarketModel::random(market, 300, 17);
+        MirrorCodeById dictionary;
+        MirrorLatestByCode latest;
+        MirrorSnapshots out;
+        std::string why;
+        ASSERT_EQ(decodeMirrorPush(market, makeMirrorPush(buildFullImage(model)), dictionary, latest, {}, out, &why),
+                  MirrorDecodeStatus::Ok)
+            << why;
+        ASSERT_EQ(out.size(), 300u);
+        for (const ModelInstrument& m : model.instruments()) expectMatchesModel(*out.at(m.code), m);
+
+        std::mt19937 rnd(3);
+        for (int step = 0; step < 30; ++step) {
+            const MarketModel before = model;
+            const std::vector<size_t> rows = model.step(rnd, 1 + rnd() % 120);
+            const MirrorCompression type = step % 2 ? MirrorCompression::Lzma : MirrorCompression::Zlib;
+            ASSERT_EQ(decodeMirrorPush(market, makeMirrorPush(buildDelta(before, model, rows), type), dictionary,
+                                       latest, {}, out, &why),
+                      MirrorDecodeStatus::Ok)
+                << why;
+            ASSERT_EQ(out.size(), rows.size());
+            for (size_t i : rows) expectMatchesModel(*out.at(model.instruments()[i].code), model.instruments()[i]);
+        }
+        for (const ModelInstrument& m : model.instruments()) expectMatchesModel(*latest.at(m.code), m);
     }
 }

@@ -396,3 +396,302 @@ TEST(MirrorDocuments, ModelRoundTripsThroughFullImageAndDeltas) {
         for (const ModelInstrument& m : model.instruments()) expectMatchesModel(*latest.at(m.code), m);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Hand-built documents: the rules one by one, and malformed input.
+
+namespace {
+
+typedef std::map<std::string, std::vector<int32>> Columns;
+
+// Every required column of a full image's rows, zero-filled.
+Columns fullRows(size_t rows) {
+    Columns c;
+    for (const char* name : {"I", "G1", "G2", "1", "2", "3", "a", "8", "9", "0"}) c[name].assign(rows, 0);
+    for (const char* name : {"e", "g", "d", "f"}) c[name].assign(5 * rows, 0);
+    return c;
+}
+
+Columns deltaRows(size_t rows) {
+    Columns c;
+    for (const char* name : {"I", "G1", "G2", "1", "3"}) c[name].assign(rows, 0);
+    c["8"].assign(15 * rows, 0);
+    c["e"].assign(10 * rows, 0);
+    return c;
+}
+
+bson::BSONObj columnsObj(int32 size, const Columns& columns) {
+    bson::BSONObjBuilder b;
+    b.append("SIZE", size);
+    for (const auto& kv : columns) appendColumn(b, kv.first, encodeMirrorColumn(kv.second));
+    return b.obj();
+}
+
+// A dictionary part with integer codes ("SH", "SZ").
+bson::BSONObj numberDict(const std::vector<int32>& ids, const std::vector<int32>& codes) {
+    bson::BSONObjBuilder b;
+    b.append("SIZE", int32(ids.size()));
+    appendColumn(b, "I", encodeMirrorColumn(ids));
+    appendColumn(b, "S", encodeMirrorColumn(codes));
+    return b.obj();
+}
+
+// A dictionary part with text codes (other markets).
+bson::BSONObj textDict(const std::vector<int32>& ids, const std::vector<std::string>& codes) {
+    bson::BSONObjBuilder b;
+    b.append("SIZE", int32(ids.size()));
+    appendColumn(b, "I", encodeMirrorColumn(ids));
+    bson::BSONArrayBuilder a(b.subarrayStart("S"));
+    for (const std::string& c : codes) a.append(c);
+    a.done();
+    return b.obj();
+}
+
+bson::BSONObj fullDoc(const bson::BSONObj& f, const bson::BSONObj& c) { return BSON("F" << f << "C" << c); }
+bson::BSONObj deltaDoc(const bson::BSONObj& c) { return BSON("C" << c); }
+
+// One row of id 7 (code 000001 in "SZ"): tick 0.01, low 10.00, last 10.25,
+// open 10.10, high 10.30, 100 traded at 10.25 on average, time 1766710800.123.
+Columns priceRow() {
+    Columns c = fullRows(1);
+    c["I"] = {7};
+    c["G1"] = {1766710800};
+    c["G2"] = {123};
+    c["a"] = {1000};
+    c["0"] = {25};
+    c["8"] = {10};
+    c["9"] = {30};
+    c["1"] = {100};
+    c["2"] = {1025};
+    c["3"] = {2147483647};
+    c["d"] = {0, 3, 0, 0, 0};  // level 1 empty, level 2 three ticks below it
+    c["e"] = {0, 5, 0, 0, 0};
+    c["f"] = {1, 1, 0, 0, 0};
+    c["g"] = {10, 20, 0, 0, 0};
+    return c;
+}
+
+double tickPrice(int32 ticks, float tick) { return double(float(ticks) * tick); }
+
+struct SzMarket {
+    MirrorCodeById dictionary;
+    MirrorLatestByCode latest;
+    MirrorSnapshots out;
+    std::string why;
+
+    MirrorDecodeStatus full(const bson::BSONObj& doc, const MirrorPriceTickFunc& tick = {}) {
+        return decodeMirrorFullImage("SZ", doc, dictionary, latest, tick, out, &why);
+    }
+    MirrorDecodeStatus delta(const bson::BSONObj& doc, const MirrorPriceTickFunc& tick = {}) {
+        return decodeMirrorDelta("SZ", doc, dictionary, latest, tick, out, &why);
+    }
+    // Primes the market with priceRow().
+    void prime() {
+        ASSERT_EQ(full(fullDoc(numberDict({7}, {1}), columnsObj(1, priceRow()))), MirrorDecodeStatus::Ok) << why;
+    }
+};
+
+}  // namespace
+
+TEST(MirrorDocuments, FullImageRowFillsTheSnapshot) {
+    SzMarket m;
+    m.prime();
+    ASSERT_EQ(m.out.size(), 1u);
+    const FeedraAllData& s = *m.out.at("000001");
+    EXPECT_EQ(m.latest.at("000001"), m.out.at("000001"));
+    const float tick = 0.01f;
+    EXPECT_EQ(s.time, 1766710800123LL);
+    EXPECT_EQ(s.volume, 100);
+    EXPECT_EQ(s.openInterest, 2147483647);
+    EXPECT_EQ(s.lowPrice, tickPrice(1000, tick));
+    EXPECT_NEAR(s.lowPrice, 10.0, 1e-6);
+    EXPECT_EQ(s.lastPrice, tickPrice(25, tick) + s.lowPrice);
+    EXPECT_NEAR(s.lastPrice, 10.25, 1e-6);
+    EXPECT_NEAR(s.openPrice, 10.10, 1e-6);
+    EXPECT_NEAR(s.highPrice, 10.30, 1e-6);
+    EXPECT_EQ(s.amount, double(1025.0f * tick * 100.0f));
+    EXPECT_NEAR(s.amount, 1025.0, 1e-3);
+    EXPECT_EQ(s.bidPrices[0], 0.0);
+    EXPECT_EQ(s.bidPrices[1], 0.0 - tickPrice(3, tick));
+    EXPECT_EQ(s.askPrices[0], tickPrice(1, tick) + s.lastPrice);
+    EXPECT_EQ(s.askPrices[1], tickPrice(1, tick) + s.askPrices[0]);
+    EXPECT_EQ(s.askPrices[2], 0.0);
+    EXPECT_EQ(s.bidVolumes[1], 5);
+    EXPECT_EQ(s.askVolumes[1], 20);
+    EXPECT_EQ(s.value7, 0.0);  // no "7"
+    EXPECT_EQ(s.lastClose, 0.0);
+}
+
+TEST(MirrorDocuments, DictionaryCodesByMarket) {
+    EXPECT_EQ(formatMirrorCode(1), "000001");
+    EXPECT_EQ(formatMirrorCode(600000), "600000");
+    EXPECT_EQ(formatMirrorCode(1234567), "1234567");
+    EXPECT_TRUE(isIntegerCodeMarket("SH"));
+    EXPECT_FALSE(isIntegerCodeMarket("sh"));
+
+    const bson::BSONObj rows = columnsObj(0, fullRows(0));
+    for (const char* market : {"SZ", "SH"}) {
+        MirrorCodeById dictionary;
+        MirrorLatestByCode latest;
+        MirrorSnapshots out;
+        EXPECT_EQ(decodeMirrorFullImage(market, fullDoc(numberDict({7, 8}, {1, 600000}), rows), dictionary, latest,
+                                        {}, out),
+                  MirrorDecodeStatus::Ok);
+        EXPECT_EQ(dictionary.at(7), "000001");
+        EXPECT_EQ(dictionary.at(8), "600000");
+        // Integer codes are a column there, never an array.
+        EXPECT_EQ(decodeMirrorFullImage(market, fullDoc(textDict({9}, {"000002"}), rows), dictionary, latest, {}, out),
+                  MirrorDecodeStatus::Malformed);
+        EXPECT_EQ(dictionary.count(9), 0u);
+    }
+    MirrorCodeById dictionary;
+    MirrorLatestByCode latest;
+    MirrorSnapshots out;
+    EXPECT_EQ(decodeMirrorFullImage("BJ", fullDoc(numberDict({7}, {1}), rows), dictionary, latest, {}, out),
+              MirrorDecodeStatus::Malformed);
+    EXPECT_EQ(decodeMirrorFullImage("BJ", fullDoc(textDict({7, 8}, {"830799", "IF2501", "spare"}), rows),
+                                    dictionary, latest, {}, out),
+              MirrorDecodeStatus::Ok);
+    EXPECT_EQ(dictionary.at(7), "830799");
+    EXPECT_EQ(dictionary.at(8), "IF2501");
+    // A later image overwrites an id and keeps the others.
+    EXPECT_EQ(decodeMirrorFullImage("BJ", fullDoc(textDict({8}, {"IF2502"}), rows), dictionary, latest, {}, out),
+              MirrorDecodeStatus::Ok);
+    EXPECT_EQ(dictionary.at(7), "830799");
+    EXPECT_EQ(dictionary.at(8), "IF2502");
+}
+
+TEST(MirrorDocuments, FullImageIsMarkedByAFieldNamedF) {
+    EXPECT_TRUE(isMirrorFullImage(BSON("C" << 1 << "x" << 2 << "y" << 3 << "z" << 4 << "F" << 5)));
+    EXPECT_FALSE(isMirrorFullImage(BSON("C" << 1 << "f" << 2 << "FF" << 3)));
+    EXPECT_FALSE(isMirrorFullImage(bson::BSONObj()));
+}
+
+TEST(MirrorDocuments, UnknownIdsAreSkippedAndTheLastRowOfACodeWins) {
+    SzMarket m;
+    Columns c = fullRows(4);
+    c["I"] = {7, 8, 9, 7};  // 8 is unknown; 9 shares the code of 7
+    c["0"] = {1, 2, 3, 4};
+    ASSERT_EQ(m.full(fullDoc(numberDict({7, 9}, {1, 1}), columnsObj(4, c))), MirrorDecodeStatus::Ok) << m.why;
+    ASSERT_EQ(m.out.size(), 1u);
+    EXPECT_EQ(m.out.at("000001")->lastPrice, tickPrice(4, 0.01f));
+    EXPECT_EQ(m.latest.at("000001"), m.out.at("000001"));
+    EXPECT_EQ(m.latest.size(), 1u);  // nothing under the empty code
+
+    Columns d = deltaRows(3);
+    d["I"] = {8, 7, 9};
+    d["8"][4] = 1;
+    d["8"][15 + 4] = 1;
+    d["8"][30 + 4] = 10;
+    ASSERT_EQ(m.delta(deltaDoc(columnsObj(3, d))), MirrorDecodeStatus::Ok) << m.why;
+    ASSERT_EQ(m.out.size(), 1u);
+    // Rows of one code build on each other; the last is delivered and stored.
+    EXPECT_EQ(m.out.at("000001")->lastPrice, tickPrice(4, 0.01f) + tickPrice(1, 0.01f) + tickPrice(10, 0.01f));
+    EXPECT_EQ(m.latest.at("000001"), m.out.at("000001"));
+
+    // An id of the dictionary whose code has no snapshot yet, and an unknown id.
+    m.dictionary[11] = "000011";
+    const std::shared_ptr<FeedraAllData> held = m.latest.at("000001");
+    Columns e = deltaRows(2);
+    e["I"] = {11, 12};
+    ASSERT_EQ(m.delta(deltaDoc(columnsObj(2, e))), MirrorDecodeStatus::Ok);
+    EXPECT_TRUE(m.out.empty());
+    EXPECT_EQ(m.latest.size(), 1u);
+    EXPECT_EQ(m.latest.at("000001"), held);
+}
+
+TEST(MirrorDocuments, DeltaRules) {
+    const float tick = 0.01f;
+    {  // Without earlier volume the average is taken from c[0] alone.
+        SzMarket m;
+        Columns c = priceRow();
+        c["1"] = {0};
+        ASSERT_EQ(m.full(fullDoc(numberDict({7}, {1}), columnsObj(1, c))), MirrorDecodeStatus::Ok);
+        Columns d = deltaRows(1);
+        d["I"] = {7};
+        d["1"] = {200};
+        d["8"][0] = 1030;
+        ASSERT_EQ(m.delta(deltaDoc(columnsObj(1, d))), MirrorDecodeStatus::Ok);
+        EXPECT_EQ(m.out.at("000001")->amount, double(1030.0f * tick * 200.0f));
+    }
+    {  // No change at all and no "7".
+        SzMarket m;
+        Columns c = priceRow();
+        c["7"] = {42};
+        ASSERT_EQ(m.full(fullDoc(numberDict({7}, {1}), columnsObj(1, c))), MirrorDecodeStatus::Ok);
+        const FeedraAllData before = *m.latest.at("000001");
+        EXPECT_EQ(before.value7, tickPrice(42, tick));
+        Columns d = deltaRows(1);
+        d["I"] = {7};
+        d["G1"] = {1766710805};
+        d["G2"] = {7};
+        d["e"][0] = 5;  // level 1 bid gets volume at price 0
+        d["3"] = {1};   // open interest wraps
+        ASSERT_EQ(m.delta(deltaDoc(columnsObj(1, d))), MirrorDecodeStatus::Ok);
+        const FeedraAllData& s = *m.out.at("000001");
+        EXPECT_EQ(s.time, 1766710805007LL);
+        EXPECT_EQ(s.volume, before.volume);
+        EXPECT_EQ(s.openInterest, INT32_MIN);
+        for (double FeedraAllData::*p : {&FeedraAllData::lastPrice, &FeedraAllData::openPrice,
+                                         &FeedraAllData::highPrice, &FeedraAllData::lowPrice})
+            EXPECT_EQ(s.*p, before.*p);
+        EXPECT_EQ(s.value7, 0.0);
+        EXPECT_NEAR(s.amount, before.amount, 1e-9);
+        EXPECT_EQ(s.bidVolumes[0], 5);
+        EXPECT_EQ(s.bidPrices[0], s.lastPrice);
+        EXPECT_EQ(s.bidPrices[1], before.bidPrices[1]);
+        EXPECT_EQ(s.askPrices[0], before.askPrices[0]);
+        EXPECT_EQ(s.askPrices[2], 0.0);
+        // The held snapshot is a new record; the old one is untouched.
+        EXPECT_EQ(m.latest.at("000001"), m.out.at("000001"));
+        EXPECT_EQ(before.value7, tickPrice(42, tick));
+    }
+}
+
+TEST(MirrorDocuments, PriceTickSources) {
+    // The tick of a row: 0.01, else the host's function, else "p"; results
+    // that are not positive finite numbers are passed over.
+    struct Case {
+        const char* name;
+        float hostTick;  // what the host function returns
+        bool hasFunction;
+        bool hasP;
+        int32 p;
+        float expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"default", 0, false, false, 0, 0.01f},
+        {"host", 0.05f, true, false, 0, 0.05f},
+        {"p beats host", 0.05f, true, true, 50, 50.0f / 10000.0f},
+        {"p alone", 0, false, true, 3, 3.0f / 10000.0f},
+        {"host 0", 0.0f, true, false, 0, 0.01f},
+        {"host negative", -0.5f, true, false, 0, 0.01f},
+        {"host NaN", nan, true, false, 0, 0.01f},
+        {"host infinite", inf, true, false, 0, 0.01f},
+        {"p 0 keeps host", 0.05f, true, true, 0, 0.05f},
+        {"p negative keeps default", 0, false, true, -5, 0.01f},
+    };
+    for (const Case& c : cases) {
+        SzMarket m;
+        m.prime();
+        int calls = 0;
+        MirrorPriceTickFunc func;
+        if (c.hasFunction)
+            func = [&](const std::string& market, const std::string& code) {
+                ++calls;
+                EXPECT_EQ(market, "SZ");
+                EXPECT_EQ(code, "000001");
+                return c.hostTick;
+            };
+        const double last = m.latest.at("000001")->lastPrice;
+        Columns d = deltaRows(2);
+        d["I"] = {7, 8};  // 8 is unknown: no call for it
+        d["8"][4] = 2;
+        if (c.hasP) d["p"] = {c.p, 0};
+        ASSERT_EQ(m.delta(deltaDoc(columnsObj(2, d)), func), MirrorDecodeStatus::Ok) << c.name;
+        EXPECT_EQ(m.out.at("000001")->lastPrice, last + tickPrice(2, c.expected)) << c.name;
+        EXPECT_EQ(calls, c.hasFunction ? 1 : 0) << c.name;
+    }
+}

@@ -9,12 +9,22 @@
 
 #include "feedra/mirrordecode.h"
 #include "feedra/snapshot.h"
+#include "testing/logcapture.h"
 #include "testing/marketmodel.h"
 #include "testing/mirrorencoder.h"
 #include "testing/oracle.h"
 
 using namespace feedra;
 using namespace feedra_testing;
+
+namespace feedra {
+// Readable results in failure messages.
+std::ostream& operator<<(std::ostream& o, MirrorDecodeStatus s) {
+    static const char* names[] = {"Ok", "Ignored", "UnknownCompression", "Malformed"};
+    return o << names[int(s)];
+}
+std::ostream& operator<<(std::ostream& o, MirrorColumnStatus s) { return o << mirrorColumnStatusText(s); }
+}  // namespace feedra
 
 namespace {
 
@@ -693,5 +703,221 @@ TEST(MirrorDocuments, PriceTickSources) {
         ASSERT_EQ(m.delta(deltaDoc(columnsObj(2, d)), func), MirrorDecodeStatus::Ok) << c.name;
         EXPECT_EQ(m.out.at("000001")->lastPrice, last + tickPrice(2, c.expected)) << c.name;
         EXPECT_EQ(calls, c.hasFunction ? 1 : 0) << c.name;
+    }
+}
+
+namespace {
+
+std::string zlibOf(const std::string& bytes) { return compressMirrorBytes(bytes, MirrorCompression::Zlib); }
+std::string bytesOfObj(const bson::BSONObj& o) { return std::string(o.objdata(), size_t(o.objsize())); }
+
+}  // namespace
+
+TEST(MirrorDocuments, PushEnvelope) {
+    const bson::BSONObj image = fullDoc(numberDict({7}, {1}), columnsObj(1, priceRow()));
+    const std::string zImage = zlibOf(bytesOfObj(image));
+    std::string bigDeclared = bytesOfObj(image);
+    bigDeclared[0] = char(bigDeclared[0] + 1);  // declares one byte more than there is
+    std::string negative = bytesOfObj(image);
+    negative[3] = char(0x80);
+    std::string badField = bytesOfObj(image);
+    badField[4] = char(0x7e);  // an element type the BSON library refuses
+    struct Case {
+        const char* name;
+        bson::BSONObj push;
+        MirrorDecodeStatus expected;
+    };
+    const Case cases[] = {
+        {"zlib", makeMirrorPush(image, MirrorCompression::Zlib), MirrorDecodeStatus::Ok},
+        {"lzma", makeMirrorPush(image, MirrorCompression::Lzma), MirrorDecodeStatus::Ok},
+        {"T as double 1.9", BSON("B" << bson::BSONBinData(zImage.data(), int(zImage.size()), bson::BinDataGeneral)
+                                     << "T" << 1.9),
+         MirrorDecodeStatus::Ok},
+        {"T as int64, low half 1",
+         BSON("B" << bson::BSONBinData(zImage.data(), int(zImage.size()), bson::BinDataGeneral) << "T"
+                  << ((1LL << 32) + 1)),
+         MirrorDecodeStatus::Ok},
+        {"B of another subtype",
+         BSON("B" << bson::BSONBinData(zImage.data(), int(zImage.size()), bson::bdtCustom) << "T" << 1),
+         MirrorDecodeStatus::Ok},
+        {"no B", BSON("T" << 1), MirrorDecodeStatus::Ignored},
+        {"no T", BSON("B" << bson::BSONBinData(zImage.data(), int(zImage.size()), bson::BinDataGeneral)),
+         MirrorDecodeStatus::Ignored},
+        {"T 3", makeRawMirrorPush(zImage, 3), MirrorDecodeStatus::UnknownCompression},
+        {"T text", BSON("B" << bson::BSONBinData(zImage.data(), int(zImage.size()), bson::BinDataGeneral) << "T"
+                            << "1"),
+         MirrorDecodeStatus::UnknownCompression},
+        {"B text", BSON("B" << zImage << "T" << 1), MirrorDecodeStatus::Malformed},
+        {"not zlib", makeRawMirrorPush("plain bytes", 1), MirrorDecodeStatus::Malformed},
+        {"not lzma", makeRawMirrorPush(zImage, 2), MirrorDecodeStatus::Malformed},
+        {"cut zlib", makeRawMirrorPush(zImage.substr(0, zImage.size() / 2), 1), MirrorDecodeStatus::Malformed},
+        {"empty payload", makeRawMirrorPush("", 1), MirrorDecodeStatus::Malformed},
+        {"not BSON", makeRawMirrorPush(zlibOf("\x03\x00\x00"), 1), MirrorDecodeStatus::Malformed},
+        {"declared size too big", makeRawMirrorPush(zlibOf(bigDeclared), 1), MirrorDecodeStatus::Malformed},
+        {"declared size negative", makeRawMirrorPush(zlibOf(negative), 1), MirrorDecodeStatus::Malformed},
+        {"refused by BSON", makeRawMirrorPush(zlibOf(badField), 1), MirrorDecodeStatus::Malformed},
+        {"trailing bytes after the document", makeRawMirrorPush(zlibOf(bytesOfObj(image) + "junk"), 1),
+         MirrorDecodeStatus::Ok},
+    };
+    for (const Case& c : cases) {
+        LogCapture log(log4cxx::Level::getWarn());
+        MirrorCodeById dictionary;
+        MirrorLatestByCode latest;
+        MirrorSnapshots out;
+        out["stale"] = std::make_shared<FeedraAllData>();
+        EXPECT_EQ(decodeMirrorPush("SZ", c.push, dictionary, latest, {}, out), c.expected) << c.name;
+        EXPECT_EQ(out.size(), c.expected == MirrorDecodeStatus::Ok ? 1u : 0u) << c.name;
+        EXPECT_EQ(latest.size(), c.expected == MirrorDecodeStatus::Ok ? 1u : 0u) << c.name;
+        const size_t warned = log.count("[wholefeedraclient] unknow compress type, market = SZ", 30000);
+        EXPECT_EQ(warned, c.expected == MirrorDecodeStatus::UnknownCompression ? 1u : 0u) << c.name;
+        EXPECT_EQ(log.lines().size(), warned) << c.name;
+    }
+}
+
+TEST(MirrorDocuments, MalformedDocumentsStoreAndDeliverNothing) {
+    const bson::BSONObj dict = numberDict({7}, {1});
+    const bson::BSONObj rows = columnsObj(1, priceRow());
+    auto withColumn = [](Columns c, const std::string& name, std::vector<int32> values) {
+        c[name] = std::move(values);
+        return c;
+    };
+    auto without = [](Columns c, const std::string& name) {
+        c.erase(name);
+        return c;
+    };
+    auto rawColumn = [](const bson::BSONObj& part, const std::string& name, const std::string& column) {
+        bson::BSONObjBuilder b;
+        bson::BSONObjIterator it(part);
+        while (it.more()) {
+            bson::BSONElement e = it.next();
+            if (name != e.fieldName()) b.append(e);
+        }
+        appendColumn(b, name, column);
+        return b.obj();
+    };
+    auto textColumn = [](const bson::BSONObj& part, const std::string& name) {
+        bson::BSONObjBuilder b;
+        bson::BSONObjIterator it(part);
+        while (it.more()) {
+            bson::BSONElement e = it.next();
+            if (name != e.fieldName()) b.append(e);
+        }
+        b.append(name, "25");
+        return b.obj();
+    };
+    ColumnOptions badLarge;
+    badLarge.rawLargeCount = 3;
+    ColumnOptions cut;
+    cut.truncateTo = 14;
+    cut.omitTrailingBase = true;
+    Columns delta = deltaRows(1);
+    delta["I"] = {7};
+    delta["8"][4] = 5;
+    const bson::BSONObj deltaC = columnsObj(1, delta);
+
+    struct Case {
+        const char* name;
+        std::string market;
+        bson::BSONObj document;
+    };
+    const Case cases[] = {
+        {"F not an object", "SZ", BSON("F" << 5 << "C" << rows)},
+        {"F without I", "SZ", fullDoc(BSON("SIZE" << 1 << "S" << dict["S"]), rows)},
+        {"F with I not binary", "SZ", fullDoc(BSON("SIZE" << 1 << "I" << 7 << "S" << dict["S"]), rows)},
+        {"F SIZE negative", "SZ", fullDoc(BSON("SIZE" << -1 << "I" << dict["I"] << "S" << dict["S"]), rows)},
+        {"F SIZE above any column", "SZ",
+         fullDoc(BSON("SIZE" << int32(kMaxMirrorColumnValues + 1) << "I" << dict["I"] << "S" << dict["S"]), rows)},
+        {"F without S", "SZ", fullDoc(BSON("SIZE" << 1 << "I" << dict["I"]), rows)},
+        {"F I holds more than SIZE", "SZ",
+         fullDoc(BSON("SIZE" << 1 << "I" << numberDict({7, 8}, {1, 2})["I"] << "S" << dict["S"]), rows)},
+        {"text codes not an array", "BJ", fullDoc(BSON("SIZE" << 1 << "I" << dict["I"] << "S" << "830799"), rows)},
+        {"fewer text codes than SIZE", "BJ",
+         fullDoc(BSON("SIZE" << 2 << "I" << numberDict({7, 8}, {1, 2})["I"] << "S" << BSON_ARRAY("830799")), rows)},
+        {"a text code that is a number", "BJ",
+         fullDoc(BSON("SIZE" << 1 << "I" << dict["I"] << "S" << BSON_ARRAY(830799)), rows)},
+        {"no C", "SZ", BSON("F" << dict)},
+        {"C not an object", "SZ", BSON("F" << dict << "C" << BSON_ARRAY(1 << 2))},
+        {"C SIZE negative", "SZ", fullDoc(dict, columnsObj(-1, priceRow()))},
+        {"C SIZE above a five-per-row column", "SZ",
+         fullDoc(dict, columnsObj(int32(kMaxMirrorColumnValues / 5 + 1), priceRow()))},
+        {"required column missing", "SZ", fullDoc(dict, columnsObj(1, without(priceRow(), "d")))},
+        {"G2 missing", "SZ", fullDoc(dict, columnsObj(1, without(priceRow(), "G2")))},
+        {"column of text", "SZ", fullDoc(dict, textColumn(rows, "0"))},
+        {"e holds more than 5 per row", "SZ",
+         fullDoc(dict, columnsObj(1, withColumn(priceRow(), "e", std::vector<int32>(6, 1))))},
+        {"I with a wrong largeCount", "SZ",
+         fullDoc(dict, rawColumn(rows, "I", encodeMirrorColumn({7}, badLarge)))},
+        {"a cut column", "SZ", fullDoc(dict, rawColumn(rows, "a", encodeMirrorColumn({1000000}, cut)))},
+        {"delta without C", "SZ", BSON("X" << deltaC)},
+        {"delta without 8", "SZ", deltaDoc(columnsObj(1, without(delta, "8")))},
+        {"delta 8 holds more than 15 per row", "SZ",
+         deltaDoc(columnsObj(1, withColumn(delta, "8", std::vector<int32>(16, 1))))},
+        {"delta SIZE above a fifteen-per-row column", "SZ",
+         deltaDoc(columnsObj(int32(kMaxMirrorColumnValues / 15 + 1), delta))},
+        {"delta e cut", "SZ", deltaDoc(rawColumn(deltaC, "e", encodeMirrorColumn(std::vector<int32>(10, 99), cut)))},
+    };
+    for (const Case& c : cases) {
+        MirrorCodeById dictionary;
+        MirrorLatestByCode latest;
+        MirrorSnapshots out;
+        ASSERT_EQ(decodeMirrorFullImage(c.market, fullDoc(c.market == "BJ" ? textDict({7}, {"000001"}) : dict, rows),
+                                        dictionary, latest, {}, out),
+                  MirrorDecodeStatus::Ok);
+        const MirrorCodeById dictionaryBefore = dictionary;
+        const std::shared_ptr<FeedraAllData> held = latest.at("000001");
+        std::string why;
+        const MirrorDecodeStatus status =
+            isMirrorFullImage(c.document)
+                ? decodeMirrorFullImage(c.market, c.document, dictionary, latest, {}, out, &why)
+                : decodeMirrorDelta(c.market, c.document, dictionary, latest, {}, out, &why);
+        EXPECT_EQ(status, MirrorDecodeStatus::Malformed) << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
+        EXPECT_TRUE(out.empty()) << c.name;
+        EXPECT_EQ(latest.size(), 1u) << c.name;
+        EXPECT_EQ(latest.at("000001"), held) << c.name;
+        EXPECT_EQ(dictionary, dictionaryBefore) << c.name;
+    }
+}
+
+TEST(MirrorDocuments, DictionaryIsKeptWhenTheRowsAreMalformed) {
+    SzMarket m;
+    m.prime();
+    const std::shared_ptr<FeedraAllData> held = m.latest.at("000001");
+    Columns rows = priceRow();
+    rows.erase("f");
+    EXPECT_EQ(m.full(fullDoc(numberDict({7, 9}, {3, 2}), columnsObj(1, rows))), MirrorDecodeStatus::Malformed);
+    EXPECT_EQ(m.dictionary.at(7), "000003");
+    EXPECT_EQ(m.dictionary.at(9), "000002");
+    EXPECT_EQ(m.latest.at("000001"), held);
+    EXPECT_TRUE(m.out.empty());
+}
+
+TEST(MirrorDocuments, TraceLinesOnlyForSgtAndHgt) {
+    const bson::BSONObj image = fullDoc(textDict({7}, {"00700"}), columnsObj(1, priceRow()));
+    Columns d = deltaRows(1);
+    d["I"] = {7};
+    const bson::BSONObj delta = deltaDoc(columnsObj(1, d));
+    for (const char* market : {"SGT", "HGT", "sgt", "BJ", "SGTX"}) {
+        LogCapture log(log4cxx::Level::getTrace());
+        MirrorCodeById dictionary;
+        MirrorLatestByCode latest;
+        MirrorSnapshots out;
+        ASSERT_EQ(decodeMirrorFullImage(market, image, dictionary, latest, {}, out), MirrorDecodeStatus::Ok);
+        ASSERT_EQ(decodeMirrorDelta(market, delta, dictionary, latest, {}, out), MirrorDecodeStatus::Ok);
+        const bool traced = std::string(market) == "SGT" || std::string(market) == "HGT";
+        std::vector<std::string> expected;
+        if (traced) {
+            expected.push_back(
+                "[wholefeedraclient]first whole feedra stockCode: 00700, lastClose: 0, bidPrice: 0 , lastprice: "
+                "10.25, askPrice: 10.26 dTick : 0.01  time: 1766710800123");
+            expected.push_back(std::string("[wholefeedra1] quote all data , price: 10.25, bid:  0, ask: 10.26, "
+                                           "market: ") +
+                               market + ", stockcode: 00700 dTick: 0.01 time: 0");
+        }
+        EXPECT_EQ(log.messages(), expected) << market;
+        for (const LogLine& line : log.lines()) {
+            EXPECT_EQ(line.level, 5000);
+            EXPECT_NE(line.line, -1);  // with the source location
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "feedra/mirrordecode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,7 +38,6 @@ public:
 
     // The n (<= 32) bits at stream bit p, bit j of the result being bit p + j.
     uint32_t read(size_t p, unsigned n) const {
-        if (n == 0) return 0;
         const size_t byte = p >> 3;
         const unsigned shift = unsigned(p & 7);
         uint64 word;
@@ -47,7 +47,7 @@ public:
             word = 0;
             for (size_t i = m_bytes; i > byte; --i) word = (word << 8) | m_data[i - 1];
         }
-        // shift + n <= 7 + 32 bits always fit the word.
+        // shift + n <= 7 + 32 bits always fit the word; n = 0 gives 0.
         return uint32_t((word >> shift) & ((uint64(1) << n) - 1));
     }
 
@@ -82,35 +82,64 @@ size_t countLargeFlags(const BitStream& stream, size_t count, unsigned flagBits)
 }
 
 // Decodes the three areas into out[0 .. h.count); every bound was checked.
-void unpackColumnValues(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
-    const unsigned flagBits = h.isSigned ? 2 : 1;
-    size_t flagCursor = 0;
+// One instantiation per flag width and mode keeps the loop free of their
+// tests; signs are applied without a branch (magnitude ^ mask - mask, the
+// mask all ones for a negative value), so random signs cost no mispredictions.
+template <bool Signed, bool Cumulative, bool HasLarge>
+void unpackValues(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
+    const unsigned flagBits = Signed ? 2 : 1;
+    const unsigned largeWidth = h.largeWidth, smallWidth = h.smallWidth;
     size_t largeCursor = h.count * flagBits;
-    size_t smallCursor = largeCursor + h.largeCount * h.largeWidth;
+    size_t smallCursor = largeCursor + h.largeCount * largeWidth;
     uint32_t running = static_cast<uint32_t>(h.effectiveBase());
-    for (size_t i = 0; i < h.count; ++i) {
-        const uint32_t flags = stream.read(flagCursor, flagBits);
-        flagCursor += flagBits;
-        uint32_t magnitude;
-        if (flags & 1u) {
-            magnitude = stream.read(largeCursor, h.largeWidth);
-            largeCursor += h.largeWidth;
-        } else {
-            magnitude = stream.read(smallCursor, h.smallWidth);
-            smallCursor += h.smallWidth;
+    const size_t count = h.count;
+    size_t i = 0;
+    while (i < count) {
+        // 32 flag bits at a time: 32 values with one flag bit, 16 with two.
+        const size_t batch = std::min<size_t>(count - i, 32 / flagBits);
+        uint32_t flags = stream.read(i * flagBits, unsigned(batch * flagBits));
+        for (size_t j = 0; j < batch; ++j, ++i) {
+            uint32_t magnitude;
+            if (HasLarge) {
+                const bool large = (flags & 1u) != 0;
+                const size_t at = large ? largeCursor : smallCursor;
+                const unsigned width = large ? largeWidth : smallWidth;
+                magnitude = stream.read(at, width);
+                largeCursor += large ? largeWidth : 0;
+                smallCursor += large ? 0 : smallWidth;
+            } else {
+                magnitude = stream.read(smallCursor, smallWidth);
+                smallCursor += smallWidth;
+            }
+            uint32_t term = magnitude;
+            if (Signed) {
+                // Bit 1 of the pair set means positive.
+                const uint32_t negative = 0u - (((flags >> 1) & 1u) ^ 1u);
+                term = (magnitude ^ negative) - negative;
+            }
+            flags >>= flagBits;
+            if (Cumulative) {
+                running += term;
+                term = running;
+            }
+            out[i] = static_cast<int32>(term);
         }
-        // With one flag bit every value is positive; with two, bit 1 set means positive.
-        const bool positive = flagBits == 1 || (flags & 2u) != 0;
-        const uint32_t term = positive ? magnitude : 0u - magnitude;
-        uint32_t value;
-        if (h.cumulative) {
-            running += term;
-            value = running;
-        } else {
-            value = term;
-        }
-        out[i] = static_cast<int32>(value);
     }
+}
+
+template <bool Signed, bool Cumulative>
+void unpackWithMode(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
+    if (h.largeCount > 0)
+        unpackValues<Signed, Cumulative, true>(stream, h, out);
+    else
+        unpackValues<Signed, Cumulative, false>(stream, h, out);
+}
+
+void unpackColumnValues(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
+    if (h.isSigned)
+        h.cumulative ? unpackWithMode<true, true>(stream, h, out) : unpackWithMode<true, false>(stream, h, out);
+    else
+        h.cumulative ? unpackWithMode<false, true>(stream, h, out) : unpackWithMode<false, false>(stream, h, out);
 }
 
 }  // namespace
@@ -202,9 +231,19 @@ int32 mirrorNumberAsInt32(const bson::BSONElement& element) {
 }
 
 std::string formatMirrorCode(int32 code) {
+    // "%06d" by hand: this runs for every instrument of every full image.
     char text[16];
-    std::snprintf(text, sizeof text, "%06d", code);
-    return text;
+    char* end = text + sizeof text;
+    char* p = end;
+    uint32_t magnitude = code < 0 ? 0u - uint32_t(code) : uint32_t(code);
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const int width = code < 0 ? 5 : 6;  // the minus sign counts toward the six
+    while (end - p < width) *--p = '0';
+    if (code < 0) *--p = '-';
+    return std::string(p, end);
 }
 
 bool isIntegerCodeMarket(const std::string& market) { return market == "SH" || market == "SZ"; }
@@ -269,9 +308,9 @@ MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj
 
 namespace {
 
-// One decoded column: `perRow` values per row, zero-filled past the column's count.
+// One decoded column: `perRow` values per row, zero past the column's count.
 struct Column {
-    std::vector<int32> values;
+    std::unique_ptr<int32[]> values;  // not value-initialised: only the tail is zeroed
     bool present = false;
     size_t perRow = 1;
     int32 at(size_t row, size_t k = 0) const { return values[row * perRow + k]; }
@@ -282,29 +321,27 @@ struct Column {
 // or is malformed, fails with a reason.
 bool readColumn(const bson::BSONObj& part, const char* name, size_t rows, size_t perRow, bool required,
                 Column& column, std::string& reason) {
+    const size_t expected = rows * perRow;  // rows * perRow <= kMaxMirrorColumnValues (readSize)
     column.perRow = perRow;
-    column.values.assign(rows * perRow, 0);
+    column.values.reset(new int32[expected == 0 ? 1 : expected]);
+    size_t count = 0;
     const bson::BSONElement e = part.getField(name);
-    if (e.eoo()) {
-        column.present = false;
-        if (required) reason = std::string("column \"") + name + "\" missing";
+    column.present = !e.eoo() && e.type() == bson::BinData;
+    if (!column.present) {
+        std::fill(column.values.get(), column.values.get() + expected, 0);
+        if (required)
+            reason = std::string("column \"") + name + (e.eoo() ? "\" missing" : "\" is not binary data");
         return !required;
     }
-    if (e.type() != bson::BinData) {
-        column.present = false;
-        if (required) reason = std::string("column \"") + name + "\" is not binary data";
-        return !required;
-    }
-    column.present = true;
     int length = 0;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(e.binData(length));
-    size_t count = 0;
     const MirrorColumnStatus status =
-        decodeMirrorColumn(data, length < 0 ? 0 : size_t(length), column.values.data(), column.values.size(), count);
+        decodeMirrorColumn(data, length < 0 ? 0 : size_t(length), column.values.get(), expected, count);
     if (status != MirrorColumnStatus::Ok) {
         reason = std::string("column \"") + name + "\": " + mirrorColumnStatusText(status);
         return false;
     }
+    std::fill(column.values.get() + count, column.values.get() + expected, 0);
     return true;
 }
 
@@ -364,7 +401,11 @@ bool isTraceMarket(const std::string& market) { return market == "SGT" || market
 void putSnapshot(MirrorLatestByCode& latest, MirrorSnapshots& out, const std::string& code,
                  const std::shared_ptr<FeedraAllData>& snapshot) {
     latest[code] = snapshot;
-    out[code] = snapshot;
+    // Rows usually come in code order: then the insertion needs one comparison.
+    if (out.empty() || out.rbegin()->first < code)
+        out.emplace_hint(out.end(), code, snapshot);
+    else
+        out[code] = snapshot;
 }
 
 }  // namespace

@@ -101,12 +101,12 @@ void unpackValues(const BitStream& stream, const MirrorColumnHeader& h, int32* o
         for (size_t j = 0; j < batch; ++j, ++i) {
             uint32_t magnitude;
             if (HasLarge) {
-                const bool large = (flags & 1u) != 0;
-                const size_t at = large ? largeCursor : smallCursor;
-                const unsigned width = large ? largeWidth : smallWidth;
-                magnitude = stream.read(at, width);
-                largeCursor += large ? largeWidth : 0;
-                smallCursor += large ? 0 : smallWidth;
+                // Selected by masks, not branches: large flags are as random as the data.
+                const size_t large = 0 - size_t(flags & 1u);
+                const size_t width = (size_t(largeWidth) & large) | (size_t(smallWidth) & ~large);
+                magnitude = stream.read((largeCursor & large) | (smallCursor & ~large), unsigned(width));
+                largeCursor += size_t(largeWidth) & large;
+                smallCursor += size_t(smallWidth) & ~large;
             } else {
                 magnitude = stream.read(smallCursor, smallWidth);
                 smallCursor += smallWidth;

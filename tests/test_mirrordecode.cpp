@@ -216,6 +216,20 @@ TEST(MirrorColumn, EncoderRoundTripsThroughBothDecoders) {
         ASSERT_EQ(decoded, values) << round;
         input += toHex(column) + "\n";
         all.push_back(values);
+        if (!o.cumulative) {
+            // Without the trailing bytes the last fields end at the buffer's
+            // end: read from an exact-size buffer, nothing past it.
+            ColumnOptions bare = o;
+            bare.omitTrailingBase = true;
+            const std::string cut = encodeMirrorColumn(values, bare);
+            if (cut.size() >= kMirrorColumnHeaderSize) {
+                std::unique_ptr<unsigned char[]> exact(new unsigned char[cut.size()]);
+                std::memcpy(exact.get(), cut.data(), cut.size());
+                std::vector<int32> again;
+                ASSERT_EQ(decodeMirrorColumn(exact.get(), cut.size(), values.size(), again), MirrorColumnStatus::Ok);
+                EXPECT_EQ(again, values) << round;
+            }
+        }
     }
     OracleResult r = runOracle("mirror_column.py", {"decode"}, input);
     ASSERT_EQ(r.status, 0) << "oracle mirror_column.py failed";

@@ -212,6 +212,17 @@ TEST(BarData, RecordsFromSharedPointersCopyEveryField) {
     EXPECT_EQ(financialCopy.text, "annual report");
 }
 
+// Counting starts with initObjStatic: bars made and destroyed before it leave
+// no trace, whichever constructor made them.
+TEST(BarData, NothingCountedBeforeInit) {
+    {
+        auto shared = std::make_shared<KLineData>();
+        KLineData copy(*shared);
+        KLineData fromShared(shared);
+    }
+    EXPECT_TRUE(CQuoteObjStat::getCounter().empty());
+}
+
 TEST(BarData, BarsAreCountedInEveryConstructor) {
     CQuoteObjStat::initObjStatic();
     const auto before = countOf(CQuoteObjStat::KLINE);

@@ -57,7 +57,8 @@ struct FeedraBase {
 // Same rule as indirecLessThan; the sort order of the file store.
 bool lessByTime(const std::shared_ptr<FeedraBase>& a, const std::shared_ptr<FeedraBase>& b);
 
-// t - 2 days when t falls on a Monday before 08:00 at UTC+8, else t.
+// t - 2 days (172800000) when t falls on a Monday before 08:00 at UTC+8, else
+// t. Days are reckoned by floor division, so instants before 1970 are right.
 int64 adjustedDayTime(int64 t);
 
 // True when some i < n has |a[i] - b[i]| > 1e-5 (a NaN is a difference).

@@ -18,12 +18,16 @@ public:
     FeedraField(const std::vector<double>& l) : levels(new std::vector<double>(l)) {}
     FeedraField(const FeedraField& o)
         : value(o.value), levels(o.levels ? new std::vector<double>(*o.levels) : nullptr) {}
+    // Takes the source's levels; the source is left a scalar cell.
+    FeedraField(FeedraField&& o) noexcept : value(o.value), levels(o.levels) { o.levels = nullptr; }
     ~FeedraField() { delete levels; }
 
     // Sets value; levels unchanged.
     FeedraField& operator=(const double& v) { value = v; return *this; }
     // Deep copy; self-assignment changes nothing.
     FeedraField& operator=(const FeedraField& o);
+    // Frees its own levels and takes the source's; the source is left a scalar cell.
+    FeedraField& operator=(FeedraField&& o) noexcept;
     // A cell without levels takes a copy; otherwise its vector takes the contents.
     FeedraField& operator=(const std::vector<double>& l);
     // Read exactly five values from the pointer and make them the first five levels.

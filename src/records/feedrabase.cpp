@@ -1,6 +1,7 @@
 #include "feedra/feedrabase.h"
 
 #include <cmath>
+#include <limits>
 
 #include "feedra/feedrafield.h"
 
@@ -39,13 +40,22 @@ int64 FeedraBase::getVol() { return 0; }
 
 int64 adjustedDayTime(int64 t) {
     const int64 kDay = 86400000;
-    const int64 kEight = 28800000;
-    // Floor division keeps instants before 1970 on the right day.
-    int64 s = t + kEight;
-    int64 days = s / kDay;
-    if (s % kDay < 0) --days;
-    int64 weekday = ((days + 4) % 7 + 7) % 7;
-    if (weekday == 1 && s - days * kDay < kEight) return t - 2 * kDay;
+    const int64 kEight = 28800000;  // UTC+8, and the 08:00 limit
+    // Day number and time of day at UTC+8 by floor division, so that instants
+    // before 1970 fall on the right day; split before adding the offset so
+    // that no time near the int64 bounds overflows.
+    int64 days = t / kDay;
+    int64 ms = t % kDay + kEight;
+    if (ms < 0) {
+        ms += kDay;
+        --days;
+    } else if (ms >= kDay) {
+        ms -= kDay;
+        ++days;
+    }
+    int64 weekday = ((days + 4) % 7 + 7) % 7;  // 1970-01-01 was a Thursday (4)
+    if (weekday == 1 && ms < kEight && t >= std::numeric_limits<int64>::min() + 2 * kDay)
+        return t - 2 * kDay;
     return t;
 }
 
@@ -64,23 +74,36 @@ boost::unordered_map<int, boost::atomic<int>> CQuoteObjStat::m_objQuoteStatNew;
 boost::unordered_map<int, boost::atomic<int>> CQuoteObjStat::m_objQuoteStatDelete;
 boost::atomic<bool> CQuoteObjStat::m_bQuoteStatInited(false);
 
+namespace {
+
+// The count of `id`, entering it at 0 when absent. Entering an id is safe only
+// while no other thread counts; the library only counts ids that
+// initObjStatic entered, which are found in place.
+boost::atomic<int>& counterOf(boost::unordered_map<int, boost::atomic<int>>& map, int id) {
+    auto it = map.find(id);
+    if (it != map.end()) return it->second;
+    return map.try_emplace(id, 0).first->second;
+}
+
+}  // namespace
+
 void CQuoteObjStat::initObjStatic() {
     for (int id = KLINE; id <= FEEDRA_DEPTH_INFO; ++id) {
-        m_objQuoteStatNew[id] = 0;
-        m_objQuoteStatDelete[id] = 0;
+        counterOf(m_objQuoteStatNew, id).store(0);
+        counterOf(m_objQuoteStatDelete, id).store(0);
     }
-    m_bQuoteStatInited = true;
+    m_bQuoteStatInited.store(true);  // publishes the entries to counting threads
 }
 
 void CQuoteObjStat::constructor(int id) {
-    if (!m_bQuoteStatInited) return;
-    ++m_objQuoteStatNew[id];
-    m_objQuoteStatDelete[id];  // make sure the id is present on both sides
+    if (!m_bQuoteStatInited.load(boost::memory_order_acquire)) return;
+    counterOf(m_objQuoteStatNew, id).fetch_add(1, boost::memory_order_relaxed);
+    counterOf(m_objQuoteStatDelete, id);  // the id is present on both sides
 }
 
 void CQuoteObjStat::destruct(int id) {
-    if (!m_bQuoteStatInited) return;
-    ++m_objQuoteStatDelete[id];
+    if (!m_bQuoteStatInited.load(boost::memory_order_acquire)) return;
+    counterOf(m_objQuoteStatDelete, id).fetch_add(1, boost::memory_order_relaxed);
 }
 
 boost::unordered_map<int, std::pair<int, int>> CQuoteObjStat::getCounter() {

@@ -11,6 +11,15 @@ FeedraField& FeedraField::operator=(const FeedraField& o) {
     return *this;
 }
 
+FeedraField& FeedraField::operator=(FeedraField&& o) noexcept {
+    if (this == &o) return *this;
+    value = o.value;
+    delete levels;
+    levels = o.levels;
+    o.levels = nullptr;
+    return *this;
+}
+
 FeedraField& FeedraField::operator=(const std::vector<double>& l) {
     if (!levels) levels = new std::vector<double>(l);
     else *levels = l;

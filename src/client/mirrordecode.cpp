@@ -1,6 +1,18 @@
 #include "feedra/mirrordecode.h"
 
+#include <lzma.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+
+#include <boost/format.hpp>
+#include <mongo/bson/bson_validate.h>
+
+#include "feedra/snapshot.h"
+#include "utils/logger.h"
 
 namespace feedra {
 
@@ -168,6 +180,400 @@ MirrorColumnStatus decodeMirrorColumn(const unsigned char* column, size_t length
     size_t count = 0;
     const MirrorColumnStatus status = decodeMirrorColumn(column, length, values.data(), expected, count);
     return status;
+}
+
+// ---------------------------------------------------------------------------
+// Push envelope
+
+int32 mirrorNumberAsInt32(const bson::BSONElement& element) {
+    switch (element.type()) {
+        case bson::NumberInt:
+            return element._numberInt();
+        case bson::NumberLong:
+            return static_cast<int32>(static_cast<uint32_t>(static_cast<uint64>(element._numberLong())));
+        case bson::NumberDouble: {
+            const double d = element._numberDouble();
+            if (std::isnan(d)) return 0;
+            if (d >= 2147483647.0) return std::numeric_limits<int32>::max();
+            if (d <= -2147483648.0) return std::numeric_limits<int32>::min();
+            return static_cast<int32>(d);  // truncates toward zero
+        }
+        default:
+            return 0;
+    }
+}
+
+std::string formatMirrorCode(int32 code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06d", code);
+    return text;
+}
+
+bool isIntegerCodeMarket(const std::string& market) { return market == "SH" || market == "SZ"; }
+
+bool isMirrorFullImage(const bson::BSONObj& document) {
+    bson::BSONObjIterator it(document);
+    while (it.more()) {
+        const bson::BSONElement e = it.next();
+        if (std::strcmp(e.fieldName(), "F") == 0) return true;
+    }
+    return false;
+}
+
+namespace {
+
+MirrorDecodeStatus malformed(std::string* why, const std::string& reason) {
+    if (why) *why = reason;
+    return MirrorDecodeStatus::Malformed;
+}
+
+bool inflateZlib(const unsigned char* data, size_t size, std::vector<char>& out) {
+    out.clear();
+    z_stream strm;
+    std::memset(&strm, 0, sizeof strm);
+    if (inflateInit(&strm) != Z_OK) return false;
+    char chunk[65536];
+    int ret = Z_OK;
+    size_t offset = 0;
+    while (ret != Z_STREAM_END) {
+        if (strm.avail_in == 0) {
+            const size_t n = std::min<size_t>(size - offset, 1u << 30);
+            if (n == 0) break;
+            strm.next_in = const_cast<Bytef*>(data + offset);
+            strm.avail_in = static_cast<uInt>(n);
+            offset += n;
+        }
+        strm.next_out = reinterpret_cast<Bytef*>(chunk);
+        strm.avail_out = sizeof chunk;
+        ret = inflate(&strm, Z_NO_FLUSH);
+        if (ret != Z_OK && ret != Z_STREAM_END) break;
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - strm.avail_out));
+    }
+    inflateEnd(&strm);
+    return ret == Z_STREAM_END;
+}
+
+bool inflateLzma(const unsigned char* data, size_t size, std::vector<char>& out) {
+    out.clear();
+    lzma_stream strm = LZMA_STREAM_INIT;
+    if (lzma_auto_decoder(&strm, UINT64_MAX, 0) != LZMA_OK) return false;
+    strm.next_in = data;
+    strm.avail_in = size;
+    uint8_t chunk[65536];
+    lzma_ret ret = LZMA_OK;
+    while (ret == LZMA_OK) {
+        strm.next_out = chunk;
+        strm.avail_out = sizeof chunk;
+        ret = lzma_code(&strm, LZMA_FINISH);
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - strm.avail_out));
+    }
+    lzma_end(&strm);
+    return ret == LZMA_STREAM_END;
+}
+
+}  // namespace
+
+MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                  std::vector<char>& buffer, bson::BSONObj& document) {
+    buffer.clear();
+    const bson::BSONElement payload = push.getField("B");
+    const bson::BSONElement type = push.getField("T");
+    if (payload.eoo() || type.eoo()) return MirrorDecodeStatus::Ignored;
+    const int32 compression = mirrorNumberAsInt32(type);
+    if (compression != 1 && compression != 2) {
+        JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(),
+                  (boost::format("[wholefeedraclient] unknow compress type, market = %1%") % market).str());
+        return MirrorDecodeStatus::UnknownCompression;
+    }
+    if (payload.type() != bson::BinData) return MirrorDecodeStatus::Malformed;
+    int length = 0;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(payload.binData(length));
+    if (length < 0) return MirrorDecodeStatus::Malformed;
+    const bool inflated = compression == 1 ? inflateZlib(data, size_t(length), buffer)
+                                           : inflateLzma(data, size_t(length), buffer);
+    if (!inflated || buffer.size() < 5) return MirrorDecodeStatus::Malformed;
+    int32 declared = 0;
+    std::memcpy(&declared, buffer.data(), 4);
+    if (declared <= 0 || size_t(declared) > buffer.size()) return MirrorDecodeStatus::Malformed;
+    if (!bson::validateBSON(buffer.data(), uint64_t(declared)).isOK()) return MirrorDecodeStatus::Malformed;
+    document = bson::BSONObj(buffer.data());
+    return MirrorDecodeStatus::Ok;
+}
+
+// ---------------------------------------------------------------------------
+// Full images and deltas
+
+namespace {
+
+// One decoded column: `perRow` values per row, zero-filled past the column's count.
+struct Column {
+    std::vector<int32> values;
+    bool present = false;
+    size_t perRow = 1;
+    int32 at(size_t row, size_t k = 0) const { return values[row * perRow + k]; }
+};
+
+// Decodes `part[name]` into `column` for `rows` rows. A missing optional
+// column gives zeros; a missing required one, or one that is not binary data
+// or is malformed, fails with a reason.
+bool readColumn(const bson::BSONObj& part, const char* name, size_t rows, size_t perRow, bool required,
+                Column& column, std::string& reason) {
+    column.perRow = perRow;
+    column.values.assign(rows * perRow, 0);
+    const bson::BSONElement e = part.getField(name);
+    if (e.eoo()) {
+        column.present = false;
+        if (required) reason = std::string("column \"") + name + "\" missing";
+        return !required;
+    }
+    if (e.type() != bson::BinData) {
+        column.present = false;
+        if (required) reason = std::string("column \"") + name + "\" is not binary data";
+        return !required;
+    }
+    column.present = true;
+    int length = 0;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(e.binData(length));
+    size_t count = 0;
+    const MirrorColumnStatus status =
+        decodeMirrorColumn(data, length < 0 ? 0 : size_t(length), column.values.data(), column.values.size(), count);
+    if (status != MirrorColumnStatus::Ok) {
+        reason = std::string("column \"") + name + "\": " + mirrorColumnStatusText(status);
+        return false;
+    }
+    return true;
+}
+
+// Reads the "SIZE" of `part` and checks that `perRow` values per row fit a column.
+bool readSize(const bson::BSONObj& part, size_t perRow, size_t& rows, std::string& reason) {
+    const int32 size = mirrorNumberAsInt32(part.getField("SIZE"));
+    if (size < 0) {
+        reason = "negative SIZE";
+        return false;
+    }
+    if (size_t(size) > kMaxMirrorColumnValues / perRow) {
+        reason = "SIZE asks for more values than a column holds";
+        return false;
+    }
+    rows = size_t(size);
+    return true;
+}
+
+bool readObject(const bson::BSONObj& document, const char* name, bson::BSONObj& part, std::string& reason) {
+    const bson::BSONElement e = document.getField(name);
+    if (e.type() != bson::Object) {
+        reason = std::string("\"") + name + "\" missing or not an object";
+        return false;
+    }
+    part = e.embeddedObject();
+    return true;
+}
+
+bool usableTick(float tick) { return std::isfinite(tick) && tick > 0.0f; }
+
+// The price tick of one row: 0.01, then the host's function, then "p"; a
+// candidate that is not a positive finite number is passed over.
+float rowTick(const std::string& market, const std::string& code, const MirrorPriceTickFunc& priceTick,
+              const Column& p, size_t row) {
+    float tick = 0.01f;
+    if (priceTick) {
+        const float t = priceTick(market, code);
+        if (usableTick(t)) tick = t;
+    }
+    if (p.present) {
+        const float t = float(p.at(row)) / 10000.0f;
+        if (usableTick(t)) tick = t;
+    }
+    return tick;
+}
+
+// A price of `ticks` ticks: formed in single precision, then widened.
+inline double ticksToPrice(int32 ticks, float tick) { return double(float(ticks) * tick); }
+
+inline int64 addWrapping(int64 a, int32 b) { return int64(uint64(a) + uint64(int64(b))); }
+inline int32 addWrapping(int32 a, int32 b) { return int32(uint32_t(a) + uint32_t(b)); }
+
+inline int64 rowTime(int32 g1, int32 g2) { return int64(g1) * 1000 + g2; }
+
+bool isTraceMarket(const std::string& market) { return market == "SGT" || market == "HGT"; }
+
+void putSnapshot(MirrorLatestByCode& latest, MirrorSnapshots& out, const std::string& code,
+                 const std::shared_ptr<FeedraAllData>& snapshot) {
+    latest[code] = snapshot;
+    out[code] = snapshot;
+}
+
+}  // namespace
+
+MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::BSONObj& document,
+                                         MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                         const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                         std::string* why) {
+    out.clear();
+    std::string reason;
+
+    // The dictionary part, checked whole before the dictionary changes.
+    bson::BSONObj f;
+    size_t n = 0;
+    Column ids;
+    if (!readObject(document, "F", f, reason) || !readSize(f, 1, n, reason) ||
+        !readColumn(f, "I", n, 1, true, ids, reason))
+        return malformed(why, reason);
+    std::vector<std::string> codes;
+    codes.reserve(n);
+    if (isIntegerCodeMarket(market)) {
+        Column numbers;
+        if (!readColumn(f, "S", n, 1, true, numbers, reason)) return malformed(why, reason);
+        for (size_t i = 0; i < n; ++i) codes.push_back(formatMirrorCode(numbers.at(i)));
+    } else {
+        const bson::BSONElement s = f.getField("S");
+        if (s.type() != bson::Array) return malformed(why, "\"S\" missing or not an array");
+        bson::BSONObjIterator it(s.embeddedObject());
+        while (codes.size() < n && it.more()) {
+            const bson::BSONElement e = it.next();
+            if (e.type() != bson::String) return malformed(why, "\"S\" holds a code that is not a string");
+            codes.push_back(std::string(e.valuestr(), size_t(e.valuestrsize() - 1)));
+        }
+        if (codes.size() < n) return malformed(why, "\"S\" holds fewer codes than SIZE");
+    }
+    for (size_t i = 0; i < n; ++i) dictionary[ids.at(i)] = codes[i];
+
+    // The rows: every column decoded before any row is built.
+    bson::BSONObj c;
+    size_t rows = 0;
+    if (!readObject(document, "C", c, reason) || !readSize(c, 5, rows, reason)) return malformed(why, reason);
+    Column colI, colG1, colG2, colP, col1, col2, col3, colA, col8, col9, col0, colE, colG, colD, colF, col7;
+    if (!readColumn(c, "I", rows, 1, true, colI, reason) || !readColumn(c, "G1", rows, 1, true, colG1, reason) ||
+        !readColumn(c, "G2", rows, 1, true, colG2, reason) || !readColumn(c, "p", rows, 1, false, colP, reason) ||
+        !readColumn(c, "1", rows, 1, true, col1, reason) || !readColumn(c, "2", rows, 1, true, col2, reason) ||
+        !readColumn(c, "3", rows, 1, true, col3, reason) || !readColumn(c, "a", rows, 1, true, colA, reason) ||
+        !readColumn(c, "8", rows, 1, true, col8, reason) || !readColumn(c, "9", rows, 1, true, col9, reason) ||
+        !readColumn(c, "0", rows, 1, true, col0, reason) || !readColumn(c, "e", rows, 5, true, colE, reason) ||
+        !readColumn(c, "g", rows, 5, true, colG, reason) || !readColumn(c, "d", rows, 5, true, colD, reason) ||
+        !readColumn(c, "f", rows, 5, true, colF, reason) || !readColumn(c, "7", rows, 1, false, col7, reason))
+        return malformed(why, reason);
+
+    const bool trace = isTraceMarket(market);
+    for (size_t i = 0; i < rows; ++i) {
+        const MirrorCodeById::const_iterator known = dictionary.find(colI.at(i));
+        if (known == dictionary.end()) continue;  // no snapshot under an unknown id
+        const std::string& code = known->second;
+        std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>();
+        s->time = rowTime(colG1.at(i), colG2.at(i));
+        s->volume = col1.at(i);
+        s->openInterest = col3.at(i);
+        const float tick = rowTick(market, code, priceTick, colP, i);
+        s->amount = double(float(col2.at(i)) * tick * float(s->volume));
+        s->lowPrice = ticksToPrice(colA.at(i), tick);
+        s->openPrice = ticksToPrice(col8.at(i), tick) + s->lowPrice;
+        s->highPrice = ticksToPrice(col9.at(i), tick) + s->lowPrice;
+        s->lastPrice = ticksToPrice(col0.at(i), tick) + s->lowPrice;
+        s->value7 = ticksToPrice(col7.at(i), tick);
+        double bidAbove = s->lastPrice, askBelow = s->lastPrice;
+        for (size_t k = 0; k < 5; ++k) {
+            const int32 e = colE.at(i, k), g = colG.at(i, k), d = colD.at(i, k), f5 = colF.at(i, k);
+            s->bidVolumes[k] = e;
+            s->askVolumes[k] = g;
+            s->bidPrices[k] = (d == 0 && e == 0) ? 0.0 : bidAbove - ticksToPrice(d, tick);
+            s->askPrices[k] = (f5 == 0 && g == 0) ? 0.0 : ticksToPrice(f5, tick) + askBelow;
+            bidAbove = s->bidPrices[k];
+            askBelow = s->askPrices[k];
+        }
+        if (trace)
+            JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getTrace(),
+                      (boost::format("[wholefeedraclient]first whole feedra stockCode: %1%, lastClose: %2%, "
+                                     "bidPrice: %3% , lastprice: %4%, askPrice: %5% dTick : %6%  time: %7%") %
+                       code % s->lastClose % s->bidPrices[0] % s->lastPrice % s->askPrices[0] % tick % s->time)
+                          .str());
+        putSnapshot(latest, out, code, s);
+    }
+    return MirrorDecodeStatus::Ok;
+}
+
+MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSONObj& document,
+                                     const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                     const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                     std::string* why) {
+    out.clear();
+    std::string reason;
+    bson::BSONObj c;
+    size_t rows = 0;
+    if (!readObject(document, "C", c, reason) || !readSize(c, 15, rows, reason)) return malformed(why, reason);
+    Column colI, colG1, colG2, colP, col1, col3, col8, colE, col7;
+    if (!readColumn(c, "I", rows, 1, true, colI, reason) || !readColumn(c, "G1", rows, 1, true, colG1, reason) ||
+        !readColumn(c, "G2", rows, 1, true, colG2, reason) || !readColumn(c, "p", rows, 1, false, colP, reason) ||
+        !readColumn(c, "1", rows, 1, true, col1, reason) || !readColumn(c, "3", rows, 1, true, col3, reason) ||
+        !readColumn(c, "8", rows, 15, true, col8, reason) || !readColumn(c, "e", rows, 10, true, colE, reason) ||
+        !readColumn(c, "7", rows, 1, false, col7, reason))
+        return malformed(why, reason);
+
+    const bool trace = isTraceMarket(market);
+    for (size_t i = 0; i < rows; ++i) {
+        const MirrorCodeById::const_iterator known = dictionary.find(colI.at(i));
+        if (known == dictionary.end()) continue;
+        const std::string& code = known->second;
+        const MirrorLatestByCode::const_iterator held = latest.find(code);
+        if (held == latest.end()) continue;
+        std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>(*held->second);
+        s->time = rowTime(colG1.at(i), colG2.at(i));
+        const int64 oldVolume = s->volume;
+        s->volume = addWrapping(s->volume, col1.at(i));
+        s->openInterest = addWrapping(s->openInterest, col3.at(i));
+        for (size_t k = 0; k < 5; ++k) {
+            s->bidVolumes[k] = addWrapping(s->bidVolumes[k], colE.at(i, 2 * k));
+            s->askVolumes[k] = addWrapping(s->askVolumes[k], colE.at(i, 2 * k + 1));
+        }
+        const float tick = rowTick(market, code, priceTick, colP, i);
+        if (oldVolume == 0)
+            s->amount = double(float(col8.at(i, 0)) * tick * float(s->volume));
+        else
+            s->amount = ((s->amount / double(oldVolume)) / double(tick) + double(col8.at(i, 0))) *
+                        double(s->volume) * double(tick);
+        s->openPrice += ticksToPrice(col8.at(i, 1), tick);
+        s->highPrice += ticksToPrice(col8.at(i, 2), tick);
+        s->lowPrice -= ticksToPrice(col8.at(i, 3), tick);
+        s->lastPrice += ticksToPrice(col8.at(i, 4), tick);
+        s->value7 = ticksToPrice(col7.at(i), tick);
+        for (size_t k = 0; k < 5; ++k) {
+            const int32 b = col8.at(i, 5 + 2 * k), a = col8.at(i, 6 + 2 * k);
+            if (b == 0 && s->bidVolumes[k] == 0)
+                s->bidPrices[k] = 0.0;
+            else if (std::fabs(s->bidPrices[k]) <= 1e-5)
+                s->bidPrices[k] = s->lastPrice - ticksToPrice(b, tick);
+            else
+                s->bidPrices[k] += ticksToPrice(b, tick);
+            if (a == 0 && s->askVolumes[k] == 0)
+                s->askPrices[k] = 0.0;
+            else
+                s->askPrices[k] =
+                    ticksToPrice(a, tick) + (std::fabs(s->askPrices[k]) > 1e-5 ? s->askPrices[k] : s->lastPrice);
+        }
+        if (trace)
+            JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getTrace(),
+                      (boost::format("[wholefeedra1] quote all data , price: %1%, bid:  %2%, ask: %3%, market: "
+                                     "%4%, stockcode: %5% dTick: %6% time: %7%") %
+                       s->lastPrice % s->bidPrices[0] % s->askPrices[0] % market % code % tick % s->time)
+                          .str());
+        putSnapshot(latest, out, code, s);
+    }
+    return MirrorDecodeStatus::Ok;
+}
+
+MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                    MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                    const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                    std::string* why) {
+    out.clear();
+    std::vector<char> buffer;
+    bson::BSONObj document;
+    const MirrorDecodeStatus opened = openMirrorPush(market, push, buffer, document);
+    if (opened != MirrorDecodeStatus::Ok) {
+        if (opened == MirrorDecodeStatus::Malformed && why) *why = "payload is not a compressed BSON document";
+        return opened;
+    }
+    if (isMirrorFullImage(document))
+        return decodeMirrorFullImage(market, document, dictionary, latest, priceTick, out, why);
+    return decodeMirrorDelta(market, document, dictionary, latest, priceTick, out, why);
 }
 
 }  // namespace feedra

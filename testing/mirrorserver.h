@@ -66,8 +66,16 @@ public:
     size_t publishFullImage(const std::string& market);
     // Steps the model (`rows` instruments change) and sends the delta to every
     // subscription of the market; the number of pushes. A silenced market is
-    // stepped but nothing is sent.
+    // not stepped.
     size_t publishDelta(const std::string& market, int rows);
+    // Steps the model like publishDelta but sends the delta in a corrupt
+    // payload: the change is lost to every client (its truth stays behind).
+    size_t publishLostDelta(const std::string& market, int rows);
+    // Whether a subscription gets a full image at once (default true).
+    void setFullImageOnSubscribe(bool send);
+    // Sets an instrument's open, high, low, last and average price to
+    // `lastTicks` (0 allowed: a wrong price); sent with the next full image.
+    void setPrice(const std::string& market, int index, int32 lastTicks);
     // Sends `push` as it stands to every subscription of the market.
     size_t pushRaw(const std::string& market, const bson::BSONObj& push);
     // Sends `document` compressed (1 zlib, 2 LZMA) in a push envelope.
@@ -90,9 +98,10 @@ public:
     int lastCompressType(const std::string& market) const;
     int lastPlatformId(const std::string& market) const;
 
-    // The snapshot the client must hold for an instrument after every push
-    // sent so far (time, prices, volumes, amount, levels), computed by the
-    // model; an empty pointer for an unknown code.
+    // The snapshot a client must hold for an instrument after the last full
+    // image sent (to any subscription) and every delta since, built from the
+    // model's integer ticks with the client's single and double precision
+    // steps; an empty pointer for an unknown code or before any full image.
     std::shared_ptr<feedra::FeedraAllData> truth(const std::string& market, const std::string& code) const;
 
     struct State;

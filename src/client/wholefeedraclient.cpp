@@ -15,7 +15,8 @@
 #include "utils/configuration.h"
 #include "utils/logger.h"
 #include "utils/singleton.h"
-#include "utils/stockkey.h"
+#include "utils/compress.h"
+#include "utils/strutil.h"
 #include "utils/tradingtime.h"
 
 namespace feedra {
@@ -60,9 +61,7 @@ void logDeliveryException(const std::string& market) {
 
 utils::DelayFormat makeStockLogFormat(const char* format, const std::string& market,
                                       const std::string& code, double price) {
-    return utils::DelayFormat([format, market, code, price]() {
-        return (boost::format(format) % market % code % price).str();
-    });
+    return utils::DelayFormat::of(format, market, code, price);
 }
 
 }  // namespace

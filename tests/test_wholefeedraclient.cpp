@@ -56,6 +56,7 @@ void setTrading(const std::string& market, bool trading) {
 class TestClient : public feedra::WholeFeedraClient {
 public:
     using WholeFeedraClient::WholeFeedraClient;
+    ~TestClient() override { stopHandlers(); }
 
     std::shared_ptr<FeedraAllData> held(const std::string& market, const std::string& code) {
         boost::recursive_mutex::scoped_lock lock(m_mtxClient);
@@ -179,7 +180,14 @@ protected:
         setTrading("SZ", false);
         setEngineConfig("[feedra_config]\ntimeoutsec = 20\n");
     }
-    void TearDown() override { utils::resetTradingSessions(); }
+    // The client goes before the server, and the engine's threads stop before
+    // the process exits (no RPC callback may run during static destruction).
+    void TearDown() override {
+        client.reset();
+        server.reset();
+        engine().stop();
+        utils::resetTradingSessions();
+    }
 
     // A server of the given markets and a client connected to it, with every
     // market's first full image held.
@@ -227,6 +235,7 @@ TEST(WholeFeedraClientConstruction, AddressAndDefaults) {
     EXPECT_EQ(1, id);
     EXPECT_FALSE(lonely.getLatestFeedra(key("SH", "600000")));
     lonely.unsubscribe(id);
+    engine().stop();
 }
 
 TEST_F(WholeFeedraClientTest, InitReadsItsSettings) {
@@ -268,9 +277,14 @@ TEST_F(WholeFeedraClientTest, LatestSnapshotsEqualTheModelAfterManyDeltas) {
         ASSERT_TRUE(waitMatch(*client, *server, "SH"));
         ASSERT_TRUE(waitMatch(*client, *server, "SZ"));
         ASSERT_TRUE(waitUntil([&] { return sub.count() == 60; })) << sub.count();
-        std::lock_guard<std::mutex> lock(sub.mtx);
-        EXPECT_TRUE(sameSnapshot(*sub.last, *server->truth("SZ", code)));
-        EXPECT_EQ(sub.last, client->getLatestFeedra(key("SZ", code)));
+        std::shared_ptr<FeedraAllData> last;
+        {
+            std::lock_guard<std::mutex> lock(sub.mtx);
+            last = sub.last;
+        }
+        EXPECT_TRUE(sameSnapshot(*last, *server->truth("SZ", code)));
+        EXPECT_EQ(last, client->getLatestFeedra(key("SZ", code)));
+        client.reset();  // before the subscription's counter goes
     }
 }
 
@@ -339,7 +353,8 @@ TEST_F(WholeFeedraClientTest, DroppedConnectionGivesOneNewSubscriptionPerMarket)
     // The client reconnects after its 3 s interval and subscribes again.
     ASSERT_TRUE(waitUntil([&] { return server->subscriptionsReceived("SH") == 2 && server->subscriptionsReceived("SZ") == 2; },
                           10000));
-    ASSERT_TRUE(waitMatch(*client, *server, "SH"));
+    // The new full image reaches the subscription once.
+    ASSERT_TRUE(waitUntil([&] { return sub.count() == 1; })) << sub.count();
     const int before = sub.count();
     for (int i = 0; i < 5; ++i) server->publishDelta("SH", 30);
     ASSERT_TRUE(waitMatch(*client, *server, "SH"));
@@ -350,6 +365,7 @@ TEST_F(WholeFeedraClientTest, DroppedConnectionGivesOneNewSubscriptionPerMarket)
     EXPECT_EQ(2, server->subscriptionsReceived("SZ"));
     EXPECT_EQ(1, server->openSubscriptions("SH"));
     EXPECT_EQ(1, server->openSubscriptions("SZ"));
+    client.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -473,6 +489,7 @@ TEST_F(WholeFeedraClientTest, DeltasAfterALostPushWaitForTheNextFullImage) {
     server->publishDelta("SH", 50);
     ASSERT_TRUE(waitMatch(*client, *server, "SH"));
     EXPECT_EQ(2, sub.count());  // the full image and the delta after it
+    client.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -507,6 +524,7 @@ TEST_F(WholeFeedraClientTest, SubscriptionIdsSharedEntriesAndUnsubscribe) {
     EXPECT_EQ(2u, client->entries());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(1, a.count());
+    client.reset();
 }
 
 // good, good, wrong, wrong, good logs nothing, nothing, ERROR, nothing, INFO;
@@ -548,6 +566,7 @@ TEST_F(WholeFeedraClientTest, PriceLogIsThrottledPerInstrument) {
     EXPECT_EQ(1u, log.count("[wholefeedraclient] wrong feedra, key = SH_600001_3000_0, price = 0.000000", 10000));
     int64 again = 0;
     EXPECT_FALSE(client->subscribe(key("SH", "600001"), again, second.callback()));
+    client.reset();
 }
 
 TEST_F(WholeFeedraClientTest, CallbacksMayUnsubscribeAndSubscribeFromInside) {
@@ -584,6 +603,7 @@ TEST_F(WholeFeedraClientTest, CallbacksMayUnsubscribeAndSubscribeFromInside) {
     // Filed during the first push: it may get that push's snapshot, and gets every later one.
     EXPECT_GE(inner.count(), 2);
     EXPECT_EQ(3u, log.count("[exception] function = feedra::WholeFeedraClient::doOnMarketFeedra, market = SH"));
+    client.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -636,6 +656,7 @@ TEST_F(WholeFeedraClientTest, HostThreadsSubscribeWhileTheServerPushes) {
     }
     for (std::thread& th : threads) th.join();
     server->stop();
+    client.reset();  // its callbacks count into this frame
     EXPECT_GT(delivered.load(), 0);
 }
 

@@ -30,7 +30,8 @@
 // handler the client gives away (connection events, pushes, strand work,
 // timer waits) holds a liveness guard instead of the client; the destructor
 // closes the guard first and waits for handlers already running, so no handler
-// ever touches a destroyed client.
+// ever touches a destroyed client. A subclass that overrides a handler closes
+// the guard itself (stopHandlers) before its own members are destroyed.
 
 #include <map>
 #include <memory>
@@ -122,6 +123,13 @@ public:
     std::shared_ptr<FeedraAllData> getLatestFeedra(const TSMetaInfo& key);
 
 protected:
+    // Refuses every later handler of this client (connection events, pushes,
+    // strand work, timer waits) and waits for those running on other threads.
+    // Idempotent; the destructor calls it first. A subclass that overrides a
+    // handler calls it first thing in its own destructor, before its members
+    // go. Never call it from inside one of this client's callbacks.
+    void stopHandlers();
+
     // Connection and mirror subscriptions; all take the client lock.
     virtual void onConnected(bson::BSONObj result, bson::BSONObj error);
     void onMarketFeedra(const std::string& market, bson::BSONObj result, bson::BSONObj error);

@@ -128,10 +128,12 @@ WholeFeedraClient::WholeFeedraClient() : m_spLiveness(boost::make_shared<ClientL
 
 WholeFeedraClient::~WholeFeedraClient() {
     // First: no handler may enter from now on, and those inside finish.
-    m_spLiveness->close();
+    stopHandlers();
     // The timers are destroyed with m_mapTimer; their pending waits complete
     // with operation_aborted on the engine's threads and find the guard closed.
 }
+
+void WholeFeedraClient::stopHandlers() { m_spLiveness->close(); }
 
 void WholeFeedraClient::run() {}
 

@@ -45,6 +45,15 @@ TEST(Logger, LocatedLineRecordsSourceAndSkipsTextWhenDisabled) {
     EXPECT_NE(lines[0].function.find("TestBody"), std::string::npos);
 }
 
+TEST(Logger, HandleWorksWithLog4cxxMacros) {
+    feedra_testing::LogCapture capture(log4cxx::Level::getDebug());
+    LOG4CXX_INFO(g_JXStdLogger, "count " << 3);
+    LOG4CXX_TRACE(g_JXStdLogger, "below the level");
+    const log4cxx::LoggerPtr& logger = g_JXStdLogger;
+    EXPECT_TRUE(logger->isDebugEnabled());
+    EXPECT_EQ(capture.messages(), (std::vector<std::string>{"count 3"}));
+}
+
 TEST(Logger, CaptureDetachesAndRestoresLevel) {
     log4cxx::LevelPtr before = g_JXStdLogger->getLevel();
     {

@@ -11,9 +11,11 @@
 //    (the format is checked by the compiler; no source location is recorded)
 //  * formatted text with the source location:
 //        JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(),
-//                  (boost::format("seq: %1%") % seq).str());
+//                  utils::safeFormat("seq: %1%", seq));
 //    The macro tests the logger's effective level first, so the text is only
 //    built when the line is written; it records file, function and line.
+//    utils::safeFormat (utils/delayformat.h) is boost::format that never throws;
+//    utils::levelOfIndex maps the numeric levels 0..5 of the library's tables.
 // Both may be called from any thread (log4cxx loggers are thread-safe).
 
 #include <string>

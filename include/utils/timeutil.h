@@ -30,7 +30,8 @@ void millisecondsToTime(int64 ms, int& date, int& time);
 int64 timeToMilliseconds(int date, int time);
 
 // The instant of YYYYMMDDhhmmss at UTC+8 (date = value / 1000000,
-// time = value % 1000000).
+// time = value % 1000000). Build the argument in 64 bits (date * 1000000LL):
+// a YYYYMMDD int times 1000000 overflows int.
 int64 timeToMilliseconds(int64 dateTime);
 
 // Seconds since 1970-01-01 00:00:00 UTC of date YYYYMMDD at time HHMMSS,

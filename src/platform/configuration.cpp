@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <locale>
 #include <mutex>
 #include <sstream>
 
@@ -16,11 +16,16 @@ namespace utils {
 
 namespace {
 
+// False when the file cannot be opened or read (a directory included).
 bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 }  // namespace
@@ -51,6 +56,8 @@ bool Configuration::load(const std::string& text) {
         boost::property_tree::ptree tree;
         try {
             std::istringstream in(content);
+            // Trim only ASCII white space, whatever the host's global locale.
+            in.imbue(std::locale::classic());
             boost::property_tree::ini_parser::read_ini(in, tree);
         } catch (const std::exception&) {
             ok = false;

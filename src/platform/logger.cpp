@@ -1,5 +1,6 @@
 #include "utils/logger.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,10 @@ const char* const kJXStdLoggerName = "feedra";
 const JXStdLoggerHandle g_JXStdLogger;
 
 const log4cxx::LoggerPtr& JXStdLoggerHandle::get() const {
-    static const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(utils::kJXStdLoggerName);
-    return logger;
+    // Never destroyed: RPC threads may still log while the process exits.
+    static const log4cxx::LoggerPtr* const logger =
+        new log4cxx::LoggerPtr(log4cxx::Logger::getLogger(utils::kJXStdLoggerName));
+    return *logger;
 }
 
 void jxStdLogNew(const log4cxx::LoggerPtr& logger, const log4cxx::LevelPtr& level,

@@ -22,7 +22,8 @@ struct Conn {
     tcp::socket socket;
     net::FrameReader reader;
     std::vector<char> buffer = std::vector<char>(65536);
-    std::deque<std::string> out;
+    std::string out;       // queued while a write is in flight
+    std::string inFlight;  // the bytes being written
     bool writing = false;
     bool open = true;
 };
@@ -181,7 +182,7 @@ struct RpcServer::State {
 
     void write(const ConnPtr& conn, const std::string& bytes) {
         if (!conn->open) return;
-        conn->out.push_back(bytes);
+        conn->out += bytes;
         if (!conn->writing) writeNext(conn);
     }
 
@@ -191,11 +192,12 @@ struct RpcServer::State {
             return;
         }
         conn->writing = true;
-        boost::asio::async_write(conn->socket, boost::asio::buffer(conn->out.front()),
+        conn->inFlight.clear();
+        conn->inFlight.swap(conn->out);
+        boost::asio::async_write(conn->socket, boost::asio::buffer(conn->inFlight),
                                  [this, conn](const ErrorCode_t& ec, size_t) {
                                      if (!conn->open) return;
                                      if (ec) return close(conn);
-                                     conn->out.pop_front();
                                      writeNext(conn);
                                  });
     }

@@ -252,12 +252,16 @@ TEST_F(NetClient, NothingIsDeliveredAfterUnsubscribe) {
     ASSERT_TRUE(barrier.waitFor(1));
     EXPECT_EQ(delivered.load(), 1);
     EXPECT_TRUE(server.subscriptions("ticks").empty());
-    // Ending it again, or an unknown number, sends nothing.
+    // Ending it again, or an unknown number (0 included), still tells the
+    // server, which ignores them; connection subscriptions never do.
     client->unsubscribe("unticks", number);
-    client->unsubscribe("unticks", 12345);
+    client->unsubscribe("unticks", 0);
+    client->unsubscribe(net::CONNECT_FUNC, 1);
     client->request("barrier", bson::BSONObj(), barrier.callback());
     ASSERT_TRUE(barrier.waitFor(2));
-    EXPECT_EQ(server.received(net::MessageKind::Unsubscribe), 1u);
+    EXPECT_EQ(server.received(net::MessageKind::Unsubscribe), 3u);
+    EXPECT_EQ(server.receivedMessages().back().message.kind, net::MessageKind::Request);
+    EXPECT_EQ(delivered.load(), 1);
 }
 
 TEST_F(NetClient, ConnectionEventsOnConnectLossAndReconnectEachOnce) {
@@ -268,10 +272,19 @@ TEST_F(NetClient, ConnectionEventsOnConnectLossAndReconnectEachOnce) {
     EXPECT_TRUE(client->isConnected());
 
     // A subscriber that comes while connected hears of this connection, once.
+    // It is told on an RPC thread, never from inside emitSubscribe.
     Recorder late;
-    client->emitSubscribe(net::CONNECT_FUNC, BSON("success" << true), late.callback());
+    net::RPCCallback record = late.callback();
+    std::atomic<bool> onCaller{false};
+    std::thread::id caller = std::this_thread::get_id();
+    client->emitSubscribe(net::CONNECT_FUNC, BSON("success" << true),
+                          [&, record](const bson::BSONObj& r, const bson::BSONObj& e, bool f) {
+                              if (std::this_thread::get_id() == caller) onCaller = true;
+                              record(r, e, f);
+                          });
     ASSERT_TRUE(late.waitFor(1));
     EXPECT_EQ(late.events()[0].code(), 0);
+    EXPECT_FALSE(onCaller.load());
 
     Recorder data, pending;
     client->emitSubscribe("ticks", bson::BSONObj(), data.callback());

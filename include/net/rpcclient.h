@@ -10,7 +10,9 @@
 // Callbacks run on the io_service threads of the client, never synchronously
 // inside an API call, and never with a lock of the RPC layer held; they may
 // call back into the client (subscribe, unsubscribe, request) freely. The
-// callbacks of one client run one at a time, in wire order.
+// callbacks of one client run one at a time, in wire order. An exception a
+// callback raises is caught and logged (WARN); it never reaches the
+// io_service loop.
 //
 // Connection. A client starts connecting as soon as it is made and, after any
 // failure or loss, tries again every reconnect interval, for as long as it is
@@ -58,13 +60,15 @@ extern const char CONNECT_FUNC[];
 // `timeUnitMs` milliseconds (seconds unless a test shortens the unit).
 struct RPCClientConfig {
     std::string address;           // "host:port" (the host, a colon, the port in decimal)
-    int requestTimeout = 30;       // a request without reply fails after this
+    int requestTimeout = 30;       // a request without reply fails after this (<= 0: never)
     int reconnectInterval = 3;     // wait between a failure or loss and the next attempt
-    int connectTimeout = 3;        // a connect attempt that takes longer fails
+                                   // (at least 10 ms whatever the setting)
+    int connectTimeout = 3;        // a connect attempt that takes longer fails (<= 0: the
+                                   // system's own limit)
     int heartbeatTimeout = 60;     // a connection that hears nothing this long is closed;
-                                   // pings go out every heartbeatTimeout / 3 (0: no pings
+                                   // pings go out every heartbeatTimeout / 3 (<= 0: no pings
                                    // and no heartbeat check)
-    int timeUnitMs = 1000;         // length of one unit of the four settings above
+    int timeUnitMs = 1000;         // length of one unit of the four settings above (<= 0: 1000)
 };
 
 class ClientImpl;
@@ -90,10 +94,12 @@ public:
     int64 emitSubscribe(const std::string& method, const bson::BSONObj& params,
                         const RPCCallback& callback);
     // Ends the subscription `number` (a connection-event subscription too):
-    // from the return on, no notification that has not begun is delivered,
-    // and the server is told with an "unsubscribe" message carrying `method`.
-    // A callback already running on another thread may still be finishing.
-    // Unknown or ended numbers are ignored (nothing sent).
+    // from the return on, no notification that has not begun is delivered.
+    // Unless `method` is net::CONNECT_FUNC or the number is a connection-event
+    // subscription, the server is told (when connected) with an "unsubscribe"
+    // message carrying `method` and `number`, also for a number that has
+    // already ended or is unknown (the server ignores those). A callback
+    // already running on another thread may still be finishing.
     void unsubscribe(const std::string& method, int64 number);
 
     // Sends a request; the callback receives the reply (flag true) once, or an
@@ -104,6 +110,7 @@ public:
 
     // Stops for good: no reconnection; pending requests and subscriptions end
     // with a kErrClosed error (posted); connection subscribers are dropped.
+    // Later calls hand out numbers and ids but never call their callbacks.
     void close();
 
     bool isConnected() const;

@@ -22,6 +22,13 @@
 // An envelope whose "kind" is missing or unknown, or whose fields have the
 // wrong BSON type, is a bad frame too.
 //
+// Exchange. A request gets one reply with its id. A subscribe opens
+// subscription `id` on that connection; the server notifies it until it sends
+// a notify with "last" true or the client sends unsubscribe with the id; the
+// server ignores ids it does not know. Either side may send ping; the other
+// answers pong with the same id. Replies and notifies for unknown ids are
+// dropped by the client.
+//
 // Everything here is pure computation: no lock, no thread, no exception of
 // its own (the reader catches the BSON library's).
 

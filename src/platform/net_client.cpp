@@ -18,7 +18,6 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 #include <chrono>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -115,14 +114,18 @@ public:
     }
 
     void unsubscribe(const std::string& method, int64 number) {
-        bool tellServer = false;
+        bool tellServer = method != CONNECT_FUNC;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_subs.find(number);
-            if (it == m_subs.end()) return;
-            tellServer = !it->second.isConnect;
-            m_subs.erase(it);
+            if (it != m_subs.end()) {
+                tellServer = !it->second.isConnect;
+                m_subs.erase(it);
+            }
         }
+        // The server hears of every data unsubscription, also of a number this
+        // client no longer knows (ended, or never handed out): it ignores
+        // numbers it has no subscription for.
         if (tellServer) {
             Message m;
             m.kind = MessageKind::Unsubscribe;
@@ -195,7 +198,8 @@ private:
         boost::asio::deadline_timer heartbeat;
         FrameReader reader;
         std::vector<char> buffer = std::vector<char>(65536);
-        std::deque<std::string> out;
+        std::string out;       // frames queued while a write is in flight
+        std::string inFlight;  // the bytes of the write in flight
         bool writing = false;
         bool timedOut = false;
         std::chrono::steady_clock::time_point lastHeard;
@@ -286,7 +290,8 @@ private:
 
     void scheduleRetry() {
         if (m_state == Closed) return;
-        long wait = unitMs(m_config, m_config.reconnectInterval);
+        // Never a tight loop of attempts, whatever the setting.
+        long wait = std::max(10L, unitMs(m_config, m_config.reconnectInterval));
         m_retryTimer.expires_from_now(boost::posix_time::milliseconds(wait));
         m_retryTimer.async_wait(boost::asio::bind_executor(
             m_strand, boost::bind(&ClientImpl::onRetry, shared_from_this(), boost::placeholders::_1)));
@@ -415,7 +420,7 @@ private:
 
     void send(const ConnPtr& conn, const std::string& frame) {
         if (!conn || conn != m_conn || m_state != Connected) return;
-        conn->out.push_back(frame);
+        conn->out += frame;
         if (!conn->writing) writeNext(conn);
     }
 
@@ -424,9 +429,12 @@ private:
             conn->writing = false;
             return;
         }
+        // Everything queued goes out in one write: many small frames, one syscall.
         conn->writing = true;
+        conn->inFlight.clear();
+        conn->inFlight.swap(conn->out);
         boost::asio::async_write(
-            conn->socket, boost::asio::buffer(conn->out.front()),
+            conn->socket, boost::asio::buffer(conn->inFlight),
             boost::asio::bind_executor(
                 m_strand, boost::bind(&ClientImpl::onWritten, shared_from_this(), conn,
                                       boost::placeholders::_1)));
@@ -438,7 +446,6 @@ private:
             lose("write failed: " + ec.message());
             return;
         }
-        conn->out.pop_front();
         writeNext(conn);
     }
 

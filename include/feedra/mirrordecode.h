@@ -141,13 +141,17 @@ bool isIntegerCodeMarket(const std::string& market);
 // True when the document has a top-level field named exactly "F".
 bool isMirrorFullImage(const bson::BSONObj& document);
 
-// Unpacks a push: checks "B" and "T", decompresses "B" (1 zlib, 2 LZMA) into
+// Unpacks a push: checks "B" and "T", decompresses "B" (1 zlib, 2 LZMA: an
+// .xz or .lzma stream; the platform's output limit applies) into
 // `buffer` and sets `document` to the mirror document, which points into
 // `buffer` (keep the buffer alive while the document is used). A buffer that
 // is not exactly one valid BSON document (declared size not positive, larger
 // than the buffer, or refused by the BSON validator) is Malformed. For
 // UnknownCompression it logs at WARN
 // "[wholefeedraclient] unknow compress type, market = <market>".
+MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                  std::vector<unsigned char>& buffer, bson::BSONObj& document);
+// The same into a buffer of char (one copy more).
 MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
                                   std::vector<char>& buffer, bson::BSONObj& document);
 

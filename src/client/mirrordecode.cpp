@@ -1,8 +1,6 @@
 #include "feedra/mirrordecode.h"
 
-#include <lzma.h>
-#include <zlib.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <mongo/bson/bson_validate.h>
 
 #include "feedra/snapshot.h"
+#include "utils/compress.h"
 #include "utils/logger.h"
 
 namespace feedra {
@@ -39,7 +38,6 @@ public:
 
     // The n (<= 32) bits at stream bit p, bit j of the result being bit p + j.
     uint32_t read(size_t p, unsigned n) const {
-        if (n == 0) return 0;
         const size_t byte = p >> 3;
         const unsigned shift = unsigned(p & 7);
         uint64 word;
@@ -49,7 +47,7 @@ public:
             word = 0;
             for (size_t i = m_bytes; i > byte; --i) word = (word << 8) | m_data[i - 1];
         }
-        // shift + n <= 7 + 32 bits always fit the word.
+        // shift + n <= 7 + 32 bits always fit the word; n = 0 gives 0.
         return uint32_t((word >> shift) & ((uint64(1) << n) - 1));
     }
 
@@ -84,35 +82,64 @@ size_t countLargeFlags(const BitStream& stream, size_t count, unsigned flagBits)
 }
 
 // Decodes the three areas into out[0 .. h.count); every bound was checked.
-void unpackColumnValues(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
-    const unsigned flagBits = h.isSigned ? 2 : 1;
-    size_t flagCursor = 0;
+// One instantiation per flag width and mode keeps the loop free of their
+// tests; signs are applied without a branch (magnitude ^ mask - mask, the
+// mask all ones for a negative value), so random signs cost no mispredictions.
+template <bool Signed, bool Cumulative, bool HasLarge>
+void unpackValues(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
+    const unsigned flagBits = Signed ? 2 : 1;
+    const unsigned largeWidth = h.largeWidth, smallWidth = h.smallWidth;
     size_t largeCursor = h.count * flagBits;
-    size_t smallCursor = largeCursor + h.largeCount * h.largeWidth;
+    size_t smallCursor = largeCursor + h.largeCount * largeWidth;
     uint32_t running = static_cast<uint32_t>(h.effectiveBase());
-    for (size_t i = 0; i < h.count; ++i) {
-        const uint32_t flags = stream.read(flagCursor, flagBits);
-        flagCursor += flagBits;
-        uint32_t magnitude;
-        if (flags & 1u) {
-            magnitude = stream.read(largeCursor, h.largeWidth);
-            largeCursor += h.largeWidth;
-        } else {
-            magnitude = stream.read(smallCursor, h.smallWidth);
-            smallCursor += h.smallWidth;
+    const size_t count = h.count;
+    size_t i = 0;
+    while (i < count) {
+        // 32 flag bits at a time: 32 values with one flag bit, 16 with two.
+        const size_t batch = std::min<size_t>(count - i, 32 / flagBits);
+        uint32_t flags = stream.read(i * flagBits, unsigned(batch * flagBits));
+        for (size_t j = 0; j < batch; ++j, ++i) {
+            uint32_t magnitude;
+            if (HasLarge) {
+                // Selected by masks, not branches: large flags are as random as the data.
+                const size_t large = 0 - size_t(flags & 1u);
+                const size_t width = (size_t(largeWidth) & large) | (size_t(smallWidth) & ~large);
+                magnitude = stream.read((largeCursor & large) | (smallCursor & ~large), unsigned(width));
+                largeCursor += size_t(largeWidth) & large;
+                smallCursor += size_t(smallWidth) & ~large;
+            } else {
+                magnitude = stream.read(smallCursor, smallWidth);
+                smallCursor += smallWidth;
+            }
+            uint32_t term = magnitude;
+            if (Signed) {
+                // Bit 1 of the pair set means positive.
+                const uint32_t negative = 0u - (((flags >> 1) & 1u) ^ 1u);
+                term = (magnitude ^ negative) - negative;
+            }
+            flags >>= flagBits;
+            if (Cumulative) {
+                running += term;
+                term = running;
+            }
+            out[i] = static_cast<int32>(term);
         }
-        // With one flag bit every value is positive; with two, bit 1 set means positive.
-        const bool positive = flagBits == 1 || (flags & 2u) != 0;
-        const uint32_t term = positive ? magnitude : 0u - magnitude;
-        uint32_t value;
-        if (h.cumulative) {
-            running += term;
-            value = running;
-        } else {
-            value = term;
-        }
-        out[i] = static_cast<int32>(value);
     }
+}
+
+template <bool Signed, bool Cumulative>
+void unpackWithMode(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
+    if (h.largeCount > 0)
+        unpackValues<Signed, Cumulative, true>(stream, h, out);
+    else
+        unpackValues<Signed, Cumulative, false>(stream, h, out);
+}
+
+void unpackColumnValues(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
+    if (h.isSigned)
+        h.cumulative ? unpackWithMode<true, true>(stream, h, out) : unpackWithMode<true, false>(stream, h, out);
+    else
+        h.cumulative ? unpackWithMode<false, true>(stream, h, out) : unpackWithMode<false, false>(stream, h, out);
 }
 
 }  // namespace
@@ -204,9 +231,19 @@ int32 mirrorNumberAsInt32(const bson::BSONElement& element) {
 }
 
 std::string formatMirrorCode(int32 code) {
+    // "%06d" by hand: this runs for every instrument of every full image.
     char text[16];
-    std::snprintf(text, sizeof text, "%06d", code);
-    return text;
+    char* end = text + sizeof text;
+    char* p = end;
+    uint32_t magnitude = code < 0 ? 0u - uint32_t(code) : uint32_t(code);
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const int width = code < 0 ? 5 : 6;  // the minus sign counts toward the six
+    while (end - p < width) *--p = '0';
+    if (code < 0) *--p = '-';
+    return std::string(p, end);
 }
 
 bool isIntegerCodeMarket(const std::string& market) { return market == "SH" || market == "SZ"; }
@@ -227,54 +264,10 @@ MirrorDecodeStatus malformed(std::string* why, const std::string& reason) {
     return MirrorDecodeStatus::Malformed;
 }
 
-bool inflateZlib(const unsigned char* data, size_t size, std::vector<char>& out) {
-    out.clear();
-    z_stream strm;
-    std::memset(&strm, 0, sizeof strm);
-    if (inflateInit(&strm) != Z_OK) return false;
-    char chunk[65536];
-    int ret = Z_OK;
-    size_t offset = 0;
-    while (ret != Z_STREAM_END) {
-        if (strm.avail_in == 0) {
-            const size_t n = std::min<size_t>(size - offset, 1u << 30);
-            if (n == 0) break;
-            strm.next_in = const_cast<Bytef*>(data + offset);
-            strm.avail_in = static_cast<uInt>(n);
-            offset += n;
-        }
-        strm.next_out = reinterpret_cast<Bytef*>(chunk);
-        strm.avail_out = sizeof chunk;
-        ret = inflate(&strm, Z_NO_FLUSH);
-        if (ret != Z_OK && ret != Z_STREAM_END) break;
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - strm.avail_out));
-    }
-    inflateEnd(&strm);
-    return ret == Z_STREAM_END;
-}
-
-bool inflateLzma(const unsigned char* data, size_t size, std::vector<char>& out) {
-    out.clear();
-    lzma_stream strm = LZMA_STREAM_INIT;
-    if (lzma_auto_decoder(&strm, UINT64_MAX, 0) != LZMA_OK) return false;
-    strm.next_in = data;
-    strm.avail_in = size;
-    uint8_t chunk[65536];
-    lzma_ret ret = LZMA_OK;
-    while (ret == LZMA_OK) {
-        strm.next_out = chunk;
-        strm.avail_out = sizeof chunk;
-        ret = lzma_code(&strm, LZMA_FINISH);
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - strm.avail_out));
-    }
-    lzma_end(&strm);
-    return ret == LZMA_STREAM_END;
-}
-
 }  // namespace
 
 MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
-                                  std::vector<char>& buffer, bson::BSONObj& document) {
+                                  std::vector<unsigned char>& buffer, bson::BSONObj& document) {
     buffer.clear();
     const bson::BSONElement payload = push.getField("B");
     const bson::BSONElement type = push.getField("T");
@@ -289,15 +282,25 @@ MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj
     int length = 0;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(payload.binData(length));
     if (length < 0) return MirrorDecodeStatus::Malformed;
-    const bool inflated = compression == 1 ? inflateZlib(data, size_t(length), buffer)
-                                           : inflateLzma(data, size_t(length), buffer);
+    const bool inflated = compression == 1 ? utils::zlibDecompress(data, uint64(length), buffer, -1)
+                                           : utils::LzmaDecomp(data, uint64(length), buffer, 0);
     if (!inflated || buffer.size() < 5) return MirrorDecodeStatus::Malformed;
     int32 declared = 0;
     std::memcpy(&declared, buffer.data(), 4);
     if (declared <= 0 || size_t(declared) > buffer.size()) return MirrorDecodeStatus::Malformed;
-    if (!bson::validateBSON(buffer.data(), uint64_t(declared)).isOK()) return MirrorDecodeStatus::Malformed;
-    document = bson::BSONObj(buffer.data());
+    const char* bytes = reinterpret_cast<const char*>(buffer.data());
+    if (!bson::validateBSON(bytes, uint64_t(declared)).isOK()) return MirrorDecodeStatus::Malformed;
+    document = bson::BSONObj(bytes);
     return MirrorDecodeStatus::Ok;
+}
+
+MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                  std::vector<char>& buffer, bson::BSONObj& document) {
+    std::vector<unsigned char> bytes;
+    const MirrorDecodeStatus status = openMirrorPush(market, push, bytes, document);
+    buffer.assign(bytes.begin(), bytes.end());
+    if (status == MirrorDecodeStatus::Ok) document = bson::BSONObj(buffer.data());
+    return status;
 }
 
 // ---------------------------------------------------------------------------
@@ -305,9 +308,9 @@ MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj
 
 namespace {
 
-// One decoded column: `perRow` values per row, zero-filled past the column's count.
+// One decoded column: `perRow` values per row, zero past the column's count.
 struct Column {
-    std::vector<int32> values;
+    std::unique_ptr<int32[]> values;  // not value-initialised: only the tail is zeroed
     bool present = false;
     size_t perRow = 1;
     int32 at(size_t row, size_t k = 0) const { return values[row * perRow + k]; }
@@ -318,29 +321,27 @@ struct Column {
 // or is malformed, fails with a reason.
 bool readColumn(const bson::BSONObj& part, const char* name, size_t rows, size_t perRow, bool required,
                 Column& column, std::string& reason) {
+    const size_t expected = rows * perRow;  // rows * perRow <= kMaxMirrorColumnValues (readSize)
     column.perRow = perRow;
-    column.values.assign(rows * perRow, 0);
+    column.values.reset(new int32[expected == 0 ? 1 : expected]);
+    size_t count = 0;
     const bson::BSONElement e = part.getField(name);
-    if (e.eoo()) {
-        column.present = false;
-        if (required) reason = std::string("column \"") + name + "\" missing";
+    column.present = !e.eoo() && e.type() == bson::BinData;
+    if (!column.present) {
+        std::fill(column.values.get(), column.values.get() + expected, 0);
+        if (required)
+            reason = std::string("column \"") + name + (e.eoo() ? "\" missing" : "\" is not binary data");
         return !required;
     }
-    if (e.type() != bson::BinData) {
-        column.present = false;
-        if (required) reason = std::string("column \"") + name + "\" is not binary data";
-        return !required;
-    }
-    column.present = true;
     int length = 0;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(e.binData(length));
-    size_t count = 0;
     const MirrorColumnStatus status =
-        decodeMirrorColumn(data, length < 0 ? 0 : size_t(length), column.values.data(), column.values.size(), count);
+        decodeMirrorColumn(data, length < 0 ? 0 : size_t(length), column.values.get(), expected, count);
     if (status != MirrorColumnStatus::Ok) {
         reason = std::string("column \"") + name + "\": " + mirrorColumnStatusText(status);
         return false;
     }
+    std::fill(column.values.get() + count, column.values.get() + expected, 0);
     return true;
 }
 
@@ -400,7 +401,11 @@ bool isTraceMarket(const std::string& market) { return market == "SGT" || market
 void putSnapshot(MirrorLatestByCode& latest, MirrorSnapshots& out, const std::string& code,
                  const std::shared_ptr<FeedraAllData>& snapshot) {
     latest[code] = snapshot;
-    out[code] = snapshot;
+    // Rows usually come in code order: then the insertion needs one comparison.
+    if (out.empty() || out.rbegin()->first < code)
+        out.emplace_hint(out.end(), code, snapshot);
+    else
+        out[code] = snapshot;
 }
 
 }  // namespace
@@ -564,7 +569,7 @@ MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONO
                                     const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                                     std::string* why) {
     out.clear();
-    std::vector<char> buffer;
+    std::vector<unsigned char> buffer;
     bson::BSONObj document;
     const MirrorDecodeStatus opened = openMirrorPush(market, push, buffer, document);
     if (opened != MirrorDecodeStatus::Ok) {

@@ -52,6 +52,7 @@ struct Market {
     int pushesSent = 0;
     int lastCompressType = 0;
     int lastPlatformId = 0;
+    bson::BSONObj lastDelta;
 };
 
 bool integerCodes(const std::string& market) { return market == "SH" || market == "SZ"; }
@@ -362,9 +363,9 @@ struct MirrorServer::State {
         if (rpc.push(sub, push)) m.pushesSent += 1;
     }
 
-    size_t delta(Market& m, int rows, bool lose) {
+    size_t delta(Market& m, int rows, bool lose, int pool = 0) {
         if (m.silent || m.instruments.empty()) return 0;
-        const size_t n = m.instruments.size();
+        const size_t n = pool > 0 ? std::min(m.instruments.size(), size_t(pool)) : m.instruments.size();
         const size_t want = std::min(n, size_t(std::max(rows, 0)));
         // A sample of `want` distinct instruments, in id order.
         std::vector<size_t> pick(n);
@@ -392,7 +393,10 @@ struct MirrorServer::State {
             }
         }
         const bson::BSONObj doc = deltaDocument(delta);
-        if (!lose) return sendDocument(m, doc);
+        if (!lose) {
+            m.lastDelta = makeMirrorPush(doc, MirrorCompression::Zlib);
+            return sendDocument(m, doc);
+        }
         // The change travels in a payload no client can read.
         std::string bytes = compressMirrorBytes(std::string(doc.objdata(), size_t(doc.objsize())), MirrorCompression::Zlib);
         for (size_t i = 2; i < bytes.size(); i += 3) bytes[i] = char(bytes[i] ^ 0x5a);
@@ -509,10 +513,23 @@ size_t MirrorServer::publishFullImage(const std::string& market) {
     return m_state->sendDocument(m, doc);
 }
 
-size_t MirrorServer::publishDelta(const std::string& market, int rows) {
+size_t MirrorServer::publishDelta(const std::string& market, int rows, int pool) {
     std::lock_guard<std::mutex> lock(m_state->mtx);
     auto it = m_state->markets.find(market);
-    return it == m_state->markets.end() ? 0 : m_state->delta(it->second, rows, false);
+    return it == m_state->markets.end() ? 0 : m_state->delta(it->second, rows, false, pool);
+}
+
+bson::BSONObj MirrorServer::lastDeltaPush(const std::string& market) const {
+    std::lock_guard<std::mutex> lock(m_state->mtx);
+    auto it = m_state->markets.find(market);
+    return it == m_state->markets.end() ? bson::BSONObj() : it->second.lastDelta;
+}
+
+bson::BSONObj MirrorServer::fullImagePush(const std::string& market) const {
+    std::lock_guard<std::mutex> lock(m_state->mtx);
+    auto it = m_state->markets.find(market);
+    if (it == m_state->markets.end()) return bson::BSONObj();
+    return makeMirrorPush(fullImageDocument(it->second), MirrorCompression::Zlib);
 }
 
 size_t MirrorServer::publishLostDelta(const std::string& market, int rows) {

@@ -67,7 +67,8 @@ public:
     // Steps the model (`rows` instruments change) and sends the delta to every
     // subscription of the market; the number of pushes. A silenced market is
     // not stepped.
-    size_t publishDelta(const std::string& market, int rows);
+    // With `pool` > 0 the changed instruments are drawn from the first `pool`.
+    size_t publishDelta(const std::string& market, int rows, int pool = 0);
     // Steps the model like publishDelta but sends the delta in a corrupt
     // payload: the change is lost to every client (its truth stays behind).
     size_t publishLostDelta(const std::string& market, int rows);
@@ -76,6 +77,11 @@ public:
     // Sets an instrument's open, high, low, last and average price to
     // `lastTicks` (0 allowed: a wrong price); sent with the next full image.
     void setPrice(const std::string& market, int index, int32 lastTicks);
+    // The last delta push sent (zlib), and a full image push of the market's
+    // state now (nothing is sent, the truth does not change): the pushes a
+    // benchmark decodes beside the client.
+    bson::BSONObj lastDeltaPush(const std::string& market) const;
+    bson::BSONObj fullImagePush(const std::string& market) const;
     // Sends `push` as it stands to every subscription of the market.
     size_t pushRaw(const std::string& market, const bson::BSONObj& push);
     // Sends `document` compressed (1 zlib, 2 LZMA) in a push envelope.

@@ -78,6 +78,8 @@ public:
         return m_mapSubInfo.size();
     }
     std::string address() { return m_spRpcClient ? m_spRpcClient->address() : std::string("(none)"); }
+    // The market's watchdog expires now.
+    void expire(const std::string& market) { onTimer(boost::system::error_code(), market); }
 };
 
 // Field by field, doubles compared by their bits.
@@ -317,8 +319,9 @@ TEST_F(WholeFeedraClientTest, SilenceOutsideTradingTimeSendsNothing) {
     EXPECT_EQ(0, server->unsubscriptionsReceived());
 }
 
-// A closed market listed first expires first and restarts every watchdog; a
-// silent trading market must still be renewed within two periods.
+// A closed market listed first expires first and restarts every watchdog, the
+// silent trading market's too; expiries of the closed market that keep coming
+// before the trading market's must not hide that it is due.
 TEST_F(WholeFeedraClientTest, ClosedMarketDoesNotMaskASilentTradingMarket) {
     setEngineConfig("[feedra_config]\ntimeoutsec = 1\n");
     setTrading("XC", false);
@@ -331,15 +334,21 @@ TEST_F(WholeFeedraClientTest, ClosedMarketDoesNotMaskASilentTradingMarket) {
     client->setMarkets({"XC", "SH"});
     client->init(1);
     ASSERT_TRUE(waitMatch(*client, *server, "SH"));
-    // One push half a period later puts the trading market's deadline behind
-    // the closed market's; then the trading market falls silent.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    server->publishDelta("SH", 10);
-    const auto lastPush = std::chrono::steady_clock::now();
     server->silence("SH", true);
-    ASSERT_TRUE(waitUntil([&] { return server->subscriptionsReceived("SH") >= 2; }, 3000));
-    const auto after = std::chrono::steady_clock::now() - lastPush;
-    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(after).count(), 2300);
+    const auto silentSince = std::chrono::steady_clock::now();
+    auto elapsedMs = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - silentSince)
+            .count();
+    };
+    // The closed market's watchdog expires every 0.4 s, always ahead of the
+    // trading market's, which each expiry restarts.
+    while (server->subscriptionsReceived("SH") < 2 && elapsedMs() < 3000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        client->expire("XC");
+    }
+    ASSERT_EQ(2, server->subscriptionsReceived("SH"));
+    EXPECT_LE(elapsedMs(), 2200);  // within two periods
+    EXPECT_EQ(2, server->subscriptionsReceived("XC"));  // every market is renewed
 }
 
 // ---------------------------------------------------------------------------

@@ -25,6 +25,9 @@
 // A callback must not wait for another thread that calls into the client (that
 // thread waits for the client lock the delivery holds), and must not destroy
 // the client (the destructor waits for the running handler, which is itself).
+// An exception thrown by a callback is caught and logged at WARN, and an empty
+// callback is skipped: the other callbacks of the push still receive it. A
+// snapshot with a wrong price is delivered like any other.
 //
 // Lifetime. The RPC client outlives this object (the engine keeps it). Every
 // handler the client gives away (connection events, pushes, strand work,

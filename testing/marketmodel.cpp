@@ -259,4 +259,17 @@ bson::BSONObj buildDelta(const MarketModel& before, const MarketModel& after, co
     return doc.obj();
 }
 
+bson::BSONObj MirrorFeed::fullImagePush() {
+    m_sent = m_model;
+    return makeMirrorPush(buildFullImage(m_model, m_options), m_compression);
+}
+
+bson::BSONObj MirrorFeed::deltaPush(const std::vector<size_t>& rows) {
+    const bson::BSONObj document = buildDelta(m_sent, m_model, rows, m_options);
+    for (size_t i : rows) m_sent.instruments()[i] = m_model.instruments()[i];
+    return makeMirrorPush(document, m_compression);
+}
+
+bson::BSONObj MirrorFeed::stepPush(std::mt19937& rnd, size_t count) { return deltaPush(m_model.step(rnd, count)); }
+
 }  // namespace feedra_testing

@@ -101,6 +101,34 @@ bson::BSONObj buildFullImage(const MarketModel& model, const std::vector<size_t>
 bson::BSONObj buildDelta(const MarketModel& before, const MarketModel& after, const std::vector<size_t>& rows,
                          const MirrorBuildOptions& options = {});
 
+// The pushes of one market as a server sends them: a full image, then deltas
+// from the state last sent. Not thread-safe.
+class MirrorFeed {
+public:
+    explicit MirrorFeed(const MarketModel& model, MirrorCompression compression = MirrorCompression::Zlib,
+                        const MirrorBuildOptions& options = {})
+        : m_model(model), m_sent(model), m_compression(compression), m_options(options) {}
+
+    // The model as it is now (change it freely, then call deltaPush).
+    MarketModel& model() { return m_model; }
+    // The model as the client holds it after the pushes sent so far.
+    const MarketModel& sent() const { return m_sent; }
+
+    // A full image push of the whole model.
+    bson::BSONObj fullImagePush();
+    // A delta push of the instruments at `rows` (each once), from their state
+    // last sent to their state now.
+    bson::BSONObj deltaPush(const std::vector<size_t>& rows);
+    // Moves `count` random instruments one step and returns their delta push.
+    bson::BSONObj stepPush(std::mt19937& rnd, size_t count);
+
+private:
+    MarketModel m_model;
+    MarketModel m_sent;
+    MirrorCompression m_compression;
+    MirrorBuildOptions m_options;
+};
+
 // A column of `values`, cumulative or not, whichever is shorter.
 std::string encodeShortestColumn(const std::vector<int32>& values);
 

@@ -1,6 +1,7 @@
 // The mirror decoders: columns, push envelopes, full images and deltas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -394,30 +395,38 @@ void expectMatchesModel(const FeedraAllData& s, const ModelInstrument& m) {
 
 TEST(MirrorDocuments, ModelRoundTripsThroughFullImageAndDeltas) {
     for (const char* market : {"SZ", "HK"}) {
-        MarketModel model = MarketModel::random(market, 300, 17);
+        MirrorFeed feed(MarketModel::random(market, 300, 17),
+                        market[0] == 'S' ? MirrorCompression::Zlib : MirrorCompression::Lzma);
         MirrorCodeById dictionary;
         MirrorLatestByCode latest;
         MirrorSnapshots out;
         std::string why;
-        ASSERT_EQ(decodeMirrorPush(market, makeMirrorPush(buildFullImage(model)), dictionary, latest, {}, out, &why),
+        ASSERT_EQ(decodeMirrorPush(market, feed.fullImagePush(), dictionary, latest, {}, out, &why),
                   MirrorDecodeStatus::Ok)
             << why;
         ASSERT_EQ(out.size(), 300u);
-        for (const ModelInstrument& m : model.instruments()) expectMatchesModel(*out.at(m.code), m);
+        for (const ModelInstrument& m : feed.model().instruments()) expectMatchesModel(*out.at(m.code), m);
 
         std::mt19937 rnd(3);
         for (int step = 0; step < 30; ++step) {
-            const MarketModel before = model;
-            const std::vector<size_t> rows = model.step(rnd, 1 + rnd() % 120);
-            const MirrorCompression type = step % 2 ? MirrorCompression::Lzma : MirrorCompression::Zlib;
-            ASSERT_EQ(decodeMirrorPush(market, makeMirrorPush(buildDelta(before, model, rows), type), dictionary,
-                                       latest, {}, out, &why),
+            // Some instruments change without being sent; the next delta carries them.
+            const std::vector<size_t> unsent = feed.model().step(rnd, 5);
+            std::vector<size_t> rows = feed.model().step(rnd, 1 + rnd() % 120);
+            if (step % 3 == 0) {
+                rows.insert(rows.end(), unsent.begin(), unsent.end());
+                std::sort(rows.begin(), rows.end());
+                rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            }
+            ASSERT_EQ(decodeMirrorPush(market, feed.deltaPush(rows), dictionary, latest, {}, out, &why),
                       MirrorDecodeStatus::Ok)
                 << why;
             ASSERT_EQ(out.size(), rows.size());
-            for (size_t i : rows) expectMatchesModel(*out.at(model.instruments()[i].code), model.instruments()[i]);
+            for (size_t i : rows) {
+                const ModelInstrument& m = feed.model().instruments()[i];
+                expectMatchesModel(*out.at(m.code), m);
+            }
         }
-        for (const ModelInstrument& m : model.instruments()) expectMatchesModel(*latest.at(m.code), m);
+        for (const ModelInstrument& m : feed.sent().instruments()) expectMatchesModel(*latest.at(m.code), m);
     }
 }
 

@@ -4,7 +4,11 @@
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/make_shared.hpp>
+#include <arpa/inet.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 
 #include "net/rpcclient.h"
@@ -346,6 +350,41 @@ TEST_F(NetClient, RefusedThenAcceptedConnection) {
     EXPECT_EQ(server.accepted(), 1u);
 }
 
+TEST_F(NetClient, ConnectAttemptThatHangsTimesOut) {
+    // A listener that never accepts, with its accept queue filled: further
+    // connects get no answer at all.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    int port = ntohs(addr.sin_port);
+    std::vector<int> fillers;
+    for (int i = 0; i < 8; ++i) {
+        int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(s, 0);
+        ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);  // in progress or done
+        fillers.push_back(s);
+    }
+    auto c = fastConfig("127.0.0.1:" + std::to_string(port));
+    c.connectTimeout = 5;        // 100 ms
+    c.reconnectInterval = 1000;  // no second attempt within the test
+    Recorder events;
+    auto client = makeClient(c);
+    client->emitSubscribe(net::CONNECT_FUNC, bson::BSONObj(), events.callback());
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(events.events()[0].code(), net::kErrConnectFailed);
+    EXPECT_NE(events.events()[0].error["message"].String().find("timed out"), std::string::npos)
+        << events.events()[0].error.toString();
+    client.reset();
+    for (int s : fillers) ::close(s);
+    ::close(fd);
+}
+
 TEST_F(NetClient, BadAddressFailsEveryAttempt) {
     Recorder events;
     auto client = makeClient(fastConfig("127.0.0.1:-1"));
@@ -421,9 +460,17 @@ TEST_F(NetClient, BadFramesFromTheServerCloseTheConnectionAndItReconnects) {
     Recorder events;
     auto client = connected(events);
     size_t expect = 1;
+    uint64 accepted = 1;
+    // The client's connect event can precede the server's accept; a frame sent
+    // before the server holds the new connection would go nowhere.
+    auto serverHoldsOne = [&] {
+        return waitUntil([&] { return server.accepted() == accepted && server.openConnections() == 1; });
+    };
     for (const BadFrame& f : badFrames()) {
         SCOPED_TRACE(f.name);
+        ASSERT_TRUE(serverHoldsOne());
         server.sendRaw(f.bytes);
+        ++accepted;
         ASSERT_TRUE(events.waitFor(expect + 2));
         auto ev = events.events();
         EXPECT_EQ(ev[expect].code(), net::kErrConnectionLost);
@@ -432,6 +479,7 @@ TEST_F(NetClient, BadFramesFromTheServerCloseTheConnectionAndItReconnects) {
         expect += 2;
     }
     // A frame cut short by the server's close: lost, then back.
+    ASSERT_TRUE(serverHoldsOne());
     server.sendRaw(le32(100) + std::string(10, 'x'));
     server.dropAll();
     ASSERT_TRUE(events.waitFor(expect + 2));

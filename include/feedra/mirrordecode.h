@@ -132,8 +132,8 @@ enum class MirrorDecodeStatus {
 // a 64-bit integer is cut to its low 32 bits, any other type (or EOO) gives 0.
 int32 mirrorNumberAsInt32(const bson::BSONElement& element);
 
-// The code text of an integer instrument code of `market`: "%06d" (used for
-// "SH" and "SZ", whose "S" is a column of integers).
+// The text of an integer instrument code: "%06d", at least six digits,
+// zero-padded (used for "SH" and "SZ", whose "S" is a column of integers).
 std::string formatMirrorCode(int32 code);
 // True for the markets whose dictionary codes travel as integers ("SH", "SZ").
 bool isIntegerCodeMarket(const std::string& market);
@@ -145,8 +145,9 @@ bool isMirrorFullImage(const bson::BSONObj& document);
 // .xz or .lzma stream; the platform's output limit applies) into
 // `buffer` and sets `document` to the mirror document, which points into
 // `buffer` (keep the buffer alive while the document is used). A buffer that
-// is not exactly one valid BSON document (declared size not positive, larger
-// than the buffer, or refused by the BSON validator) is Malformed. For
+// does not start with one valid BSON document lying wholly inside it
+// (declared size not positive, larger than the buffer, or refused by the BSON
+// validator) is Malformed; bytes after the document are ignored. For
 // UnknownCompression it logs at WARN
 // "[wholefeedraclient] unknow compress type, market = <market>".
 MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
@@ -161,8 +162,20 @@ MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj
 // whose id is in the dictionary (other rows are skipped), stores it in
 // `latest` and puts it in `out` (a code named twice: the last row is stored
 // and delivered). `out` is cleared first. `priceTick` is called for every row
-// that yields a snapshot. On Malformed, `latest` and `out` are unchanged/empty.
+// that yields a snapshot. On Malformed, `latest` is unchanged and `out` empty.
 // `why`, when given, receives a short reason on Malformed.
+//
+// Shared by both document decoders:
+//  * the tick of a row is 0.01f, replaced by priceTick(market, code) when the
+//    function is set, replaced by float("p") / 10000 when the document has
+//    "p"; a candidate that is not a positive finite number is passed over;
+//  * an optional column ("p", "7") that is absent, or not binary data, is
+//    treated as absent: "7" gives 0, and the tick comes from the other two
+//    sources; a column shorter than "SIZE" asks gives 0 for the values it
+//    lacks (a "p" of 0 is passed over like any unusable tick);
+//  * "SIZE" must be >= 0 and SIZE * (values per row) must fit one column
+//    (kMaxMirrorColumnValues);
+//  * for the markets "SGT" and "HGT" every row is logged at TRACE.
 MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::BSONObj& document,
                                          MirrorCodeById& dictionary, MirrorLatestByCode& latest,
                                          const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,

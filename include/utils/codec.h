@@ -66,7 +66,9 @@ private:
     public:                                                                                \
         static Codec& instance();                                                          \
         static void appendToBuilder(bson::BSONObjBuilder& builder, const char* key,        \
-                                    const TYPE& value);                                    \
+                                    const TYPE& value) {                                   \
+            builder.append(key, value);                                                    \
+        }                                                                                  \
         static void appendToBuilder(bson::BSONObjBuilder& builder, const std::string& key, \
                                     const TYPE& value) {                                   \
             appendToBuilder(builder, key.c_str(), value);                                  \
@@ -75,7 +77,9 @@ private:
                                       const TYPE& value) {                                 \
             appendToBuilder(builder, key, value);                                          \
         }                                                                                  \
-        static void appendToArrayBuilder(bson::BSONArrayBuilder& builder, const TYPE& value); \
+        static void appendToArrayBuilder(bson::BSONArrayBuilder& builder, const TYPE& value) { \
+            builder.append(value);                                                         \
+        }                                                                                  \
         static void appendToArrayBuilderV2(bson::BSONArrayBuilder& builder,                \
                                            const TYPE& value) {                            \
             appendToArrayBuilder(builder, value);                                          \

@@ -60,14 +60,6 @@ Codec<int>& Codec<int>::instance() {
     return codec;
 }
 
-void Codec<int>::appendToBuilder(bson::BSONObjBuilder& builder, const char* key, const int& value) {
-    builder.append(key, value);
-}
-
-void Codec<int>::appendToArrayBuilder(bson::BSONArrayBuilder& builder, const int& value) {
-    builder.append(value);
-}
-
 void Codec<int>::bsonValue(const bson::BSONElement& element, int& value) {
     value = readInteger<int>(element, "int32");
 }
@@ -79,15 +71,6 @@ Codec<int64>& Codec<int64>::instance() {
     return codec;
 }
 
-void Codec<int64>::appendToBuilder(bson::BSONObjBuilder& builder, const char* key,
-                                   const int64& value) {
-    builder.append(key, value);
-}
-
-void Codec<int64>::appendToArrayBuilder(bson::BSONArrayBuilder& builder, const int64& value) {
-    builder.append(value);
-}
-
 void Codec<int64>::bsonValue(const bson::BSONElement& element, int64& value) {
     value = readInteger<int64>(element, "int64");
 }
@@ -97,15 +80,6 @@ void Codec<int64>::bsonValue(const bson::BSONElement& element, int64& value) {
 Codec<double>& Codec<double>::instance() {
     static Codec codec;
     return codec;
-}
-
-void Codec<double>::appendToBuilder(bson::BSONObjBuilder& builder, const char* key,
-                                    const double& value) {
-    builder.append(key, value);
-}
-
-void Codec<double>::appendToArrayBuilder(bson::BSONArrayBuilder& builder, const double& value) {
-    builder.append(value);
 }
 
 void Codec<double>::bsonValue(const bson::BSONElement& element, double& value) {
@@ -124,16 +98,6 @@ Codec<std::string>& Codec<std::string>::instance() {
     return codec;
 }
 
-void Codec<std::string>::appendToBuilder(bson::BSONObjBuilder& builder, const char* key,
-                                         const std::string& value) {
-    builder.append(key, value);  // length-prefixed: embedded NUL bytes survive
-}
-
-void Codec<std::string>::appendToArrayBuilder(bson::BSONArrayBuilder& builder,
-                                              const std::string& value) {
-    builder.append(value);
-}
-
 void Codec<std::string>::bsonValue(const bson::BSONElement& element, std::string& value) {
     if (element.type() != bson::String) throwCodecTypeError("string", element);
     int size = element.valuestrsize();  // includes the terminating NUL
@@ -146,16 +110,6 @@ void Codec<std::string>::bsonValue(const bson::BSONElement& element, std::string
 Codec<bson::BSONObj>& Codec<bson::BSONObj>::instance() {
     static Codec codec;
     return codec;
-}
-
-void Codec<bson::BSONObj>::appendToBuilder(bson::BSONObjBuilder& builder, const char* key,
-                                           const bson::BSONObj& value) {
-    builder.append(key, value);
-}
-
-void Codec<bson::BSONObj>::appendToArrayBuilder(bson::BSONArrayBuilder& builder,
-                                                const bson::BSONObj& value) {
-    builder.append(value);
 }
 
 void Codec<bson::BSONObj>::bsonValue(const bson::BSONElement& element, bson::BSONObj& value) {

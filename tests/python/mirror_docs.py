@@ -263,9 +263,12 @@ class Generator:
 
 def push_of(document, rnd):
     data = bson.encode(document)
-    if rnd.random() < 0.5:
+    r = rnd.random()
+    if r < 0.4:
         return bson.encode({"B": Binary(zlib.compress(data), 0), "T": 1})
-    return bson.encode({"B": Binary(lzma.compress(data, format=lzma.FORMAT_ALONE), 0), "T": 2.0})
+    if r < 0.7:
+        return bson.encode({"B": Binary(lzma.compress(data, format=lzma.FORMAT_ALONE), 0), "T": 2.0})
+    return bson.encode({"B": Binary(lzma.compress(data, format=lzma.FORMAT_XZ), 0), "T": 2})
 
 
 def scenario(gen, market, string_codes):

@@ -1,0 +1,9 @@
+#pragma once
+// The record BSON codec: record type codes, shared helpers, the writer and
+// reader of every record family and the BSON form of connection descriptions.
+
+#include "feedra/codecutil.h"
+#include "feedra/connectioninfo.h"
+#include "feedra/level2codec.h"
+#include "feedra/quotedatatype.h"
+#include "feedra/snapshotcodec.h"

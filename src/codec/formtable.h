@@ -1,0 +1,193 @@
+#pragma once
+// Machinery shared by the record writers and readers (private to the codec).
+//
+// A record form is an X-macro list X(key, type, member) in the order of the
+// writer or of the reader. Writers expand it into one append per field.
+// Readers make one pass over the document that picks, for every key of the
+// form, the first element of that name (what a lookup by name would find),
+// then decode the picked elements in the reader's order. The result is the
+// same as one lookup per key, at the cost of one scan.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "feedra/codecutil.h"
+#include "utils/bson.h"
+#include "utils/codec.h"
+#include "utils/types.h"
+
+namespace feedra {
+namespace codec_detail {
+
+// Maps the short keys of one form (at most three characters) to their
+// position in the reader's order. Built once per form; read-only after.
+class KeyIndex {
+public:
+    static constexpr int kMaxKeys = 128;
+
+    KeyIndex(const char* const* keys, int count) {
+        for (Slot& s : slots_) s = Slot{0, -1};
+        int position = 0;
+        for (int k = 0; k < count && k < kMaxKeys; ++k) {
+            uint32_t packed = pack(keys[k]);
+            if (packed == 0) {  // no BSON form: the slot stays absent
+                ++position;
+                continue;
+            }
+            size_t h = hash(packed);
+            while (slots_[h].index >= 0) h = (h + 1) & (kSlots - 1);
+            slots_[h] = Slot{packed, static_cast<int16_t>(position++)};
+        }
+        size_ = position;
+    }
+
+    int size() const { return size_; }
+
+    // Position of `name`, or -1 when the form does not hold it.
+    int find(const char* name) const {
+        uint32_t packed = pack(name);
+        if (packed == 0) return -1;
+        for (size_t h = hash(packed);; h = (h + 1) & (kSlots - 1)) {
+            const Slot& s = slots_[h];
+            if (s.index < 0) return -1;
+            if (s.packed == packed) return s.index;
+        }
+    }
+
+    // Picks the first element of each key into `picked` (size() entries, all
+    // EOO on entry). The document must be valid.
+    void pick(const bson::BSONObj& document, bson::BSONElement* picked) const {
+        bson::BSONObjIterator it(document);
+        while (it.more()) {
+            bson::BSONElement e = it.next();
+            int i = find(e.fieldName());
+            if (i >= 0 && picked[i].eoo()) picked[i] = e;
+        }
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        uint32_t packed;
+        int16_t index;
+    };
+
+    // The key's bytes in one word; 0 for the empty name or a name longer than
+    // three characters (no form has one).
+    static uint32_t pack(const char* s) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c == 0) return v;
+            if (i == 3) return 0;
+            v |= static_cast<uint32_t>(c) << (8 * i);
+        }
+        return 0;
+    }
+    static size_t hash(uint32_t packed) { return (packed * 2654435761u) >> 24; }
+
+    Slot slots_[kSlots];
+    int size_ = 0;
+};
+
+// Scalars through the utility library's codecs (their operations are static:
+// no instance() call per field); vectors through the helpers.
+template <class T>
+inline void encodeField(bson::BSONObjBuilder& b, const char* key, const T& v) {
+    utils::Codec<T>::appendToBuilder(b, key, v);
+}
+inline void encodeField(bson::BSONObjBuilder& b, const char* key, const std::vector<int>& v) {
+    intVector2BsonArray(b, key, v);
+}
+inline void encodeField(bson::BSONObjBuilder& b, const char* key, const std::vector<int64>& v) {
+    int64Vector2BsonArray(b, key, v);
+}
+inline void encodeField(bson::BSONObjBuilder& b, const char* key, const std::vector<double>& v) {
+    doubleVector2BsonArray(b, key, v);
+}
+// Price levels: an array of exactly N items.
+template <class T, size_t N>
+inline void encodeField(bson::BSONObjBuilder& b, const char* key, const T (&levels)[N]) {
+    bson::BSONArrayBuilder array(b.subarrayStart(key));
+    for (size_t i = 0; i < N; ++i) utils::Codec<T>::appendToArrayBuilder(array, levels[i]);
+    array.done();
+}
+
+template <class T>
+inline void decodeField(const bson::BSONElement& e, T& v) {
+    utils::Codec<T>::bsonValue(e, v);
+}
+inline void decodeField(const bson::BSONElement& e, std::vector<int>& v) { bsonArray2IntVector(e, v); }
+inline void decodeField(const bson::BSONElement& e, std::vector<int64>& v) { bsonArray2Int64Vector(e, v); }
+inline void decodeField(const bson::BSONElement& e, std::vector<double>& v) { bsonArray2DoubleVector(e, v); }
+
+// The record a writer serves, or null for an empty pointer or another type.
+template <class R, class Base>
+inline const R* recordAs(const std::shared_ptr<Base>& record) {
+    return dynamic_cast<const R*>(record.get());
+}
+
+// Reader policies. `fill(document, record)` decodes the fields; the document
+// is validated before it runs.
+
+// Returns the record as filled before a failing field.
+template <class R, class Fill>
+std::shared_ptr<R> readKeepingPartial(const bson::BSONObj& document, Fill fill) {
+    std::shared_ptr<R> record;
+    try {
+        record = std::make_shared<R>();
+    } catch (...) {
+        return record;
+    }
+    if (!isValidDocument(document)) return record;
+    try {
+        fill(document, *record);
+    } catch (...) {
+    }
+    return record;
+}
+
+// Returns an empty pointer on any failure.
+template <class R, class Fill>
+std::shared_ptr<R> readOrEmpty(const bson::BSONObj& document, Fill fill) {
+    try {
+        if (!isValidDocument(document)) return std::shared_ptr<R>();
+        std::shared_ptr<R> record = std::make_shared<R>();
+        fill(document, *record);
+        return record;
+    } catch (...) {
+        return std::shared_ptr<R>();
+    }
+}
+
+}  // namespace codec_detail
+}  // namespace feedra
+
+// Expansion helpers for the forms, X-macro lists of entries
+// X(type, member, key, default) in the shape of the records' own field lists
+// (so that a record list whose member order is the codec's order is the form
+// itself). The type column is the codec type; it must be the member's type.
+// Entries with the empty key (members without a BSON form) are neither
+// written nor read.
+#define FEEDRA_FORM_KEY(T, member, key, def) key,
+#define FEEDRA_FORM_WRITE(T, member, key, def)                                              \
+    static_assert(std::is_same<decltype(r.member), T>::value, "codec type of " #member);       \
+    if (sizeof(key) > 1) ::feedra::codec_detail::encodeField(b, key, r.member);
+#define FEEDRA_FORM_READ(T, member, key, def)                                               \
+    {                                                                                       \
+        const bson::BSONElement& e = picked[slot++];                                        \
+        if (!e.eoo()) ::feedra::codec_detail::decodeField(e, r.member);                     \
+    }
+
+// Declares `picked` (the first element of every key of FORM) from `d` and a
+// running `slot` for FEEDRA_FORM_READ.
+#define FEEDRA_PICK(FORM, d)                                                                \
+    static const char* const keys_[] = {FORM(FEEDRA_FORM_KEY)};                             \
+    static const ::feedra::codec_detail::KeyIndex index_(keys_, sizeof(keys_) / sizeof(keys_[0])); \
+    bson::BSONElement picked[sizeof(keys_) / sizeof(keys_[0])];                             \
+    index_.pick(d, picked);                                                                 \
+    int slot = 0;                                                                           \
+    (void)slot;

@@ -95,7 +95,13 @@ bool readFieldAsDouble(bson::BSONObj document, const char* field, double& out);
 //   bsonValue(element, target)             an embedded document (type 3) is
 //                                          read by bsonValueFromObj; any other
 //                                          element (an array, a text, the absent
-//                                          element) leaves the target untouched
+//                                          element) leaves the target untouched;
+//                                          the element must belong to a document
+//                                          that is sound as a whole (built by the
+//                                          BSON library or validated, see
+//                                          feedra::isValidDocument); the embedded
+//                                          document is validated again before any
+//                                          key is read
 #define JX_INSTRUMENT_CODEC(TYPE)                                                          \
     template <>                                                                            \
     class Codec<TYPE> {                                                                    \

@@ -337,3 +337,10 @@ public:
 };
 
 }  // namespace jxservice
+
+#undef JX_CODED_INSTRUMENT_BODY
+#undef JX_CODED_MEMBER
+#undef JX_CODED_ACCESSOR
+#undef JX_CODED_ACCESSOR_Y
+#undef JX_CODED_ACCESSOR_N
+#undef JX_CODED_VISIT

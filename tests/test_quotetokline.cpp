@@ -203,6 +203,25 @@ TEST(QuoteToKLine, TheClose) {
     EXPECT_EQ(quiet.last->time, at(145959));
 }
 
+TEST(QuoteToKLine, BatchReachingBackBeforeASectionsClosingBar) {
+    // The current bar is the morning's closing bar (11:30) but the batch
+    // starts more than a minute earlier: the bar restarts at the snapshot's
+    // minute end; a snapshot within the closing minute keeps 11:30.
+    struct Case {
+        int64 snapshot;
+        int64 barTime;
+    };
+    for (const Case& c : {Case{at(112810), at(112900)}, Case{at(112930), at(113000)}}) {
+        Day day;
+        day.current->time = at(113000);
+        day.current->closePrice = 10.0;
+        FeedraBaseList out = day.run({snap(c.snapshot, 10.2, 100, 1020)});
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0]->time, c.barTime);
+        EXPECT_EQ(std::dynamic_pointer_cast<KLineData>(out[0])->volume, 100);
+    }
+}
+
 TEST(QuoteToKLine, PriceChoice) {
     FeedraAllData s = *snap(at(93000), 10.0, 1, 1);
     FeedraDepthData d;

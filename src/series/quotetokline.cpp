@@ -117,13 +117,11 @@ void buildBars(const TSMRequest& request, const FeedraBaseList& snapshots, Feedr
             if (i + 1 == sections.size()) {
                 B = addSat(B, kHour);
             } else if (const Snap* s = at()) {
-                // Only a snapshot earlier than B can give M < B, and then
-                // M <= B without overflow.
-                if (s->time < B) {
-                    int64 q = s->time / kMinute, r = s->time % kMinute;
-                    const int64 M = r < 0 ? q * kMinute : q * kMinute + kMinute;
-                    if (M < B) B = M;
-                }
+                // M: the snapshot's time rounded down to a whole minute,
+                // plus one minute (floor division, no overflow).
+                const int64 q = s->time / kMinute, r = s->time % kMinute;
+                const int64 M = r < 0 ? q * kMinute : addSat(q * kMinute, kMinute);
+                if (M < B) B = M;
             }
         }
         if (!at()) continue;

@@ -35,14 +35,14 @@ struct Dec {
     }
 };
 
-struct EventSpec {
+struct EventRow {
     int64 time;
     Dec cash, bonus, gift, allot, allotPrice;
     int value5;
     Dec factor;
 };
 
-std::shared_ptr<DividData> makeEvent(const EventSpec& s) {
+std::shared_ptr<DividData> makeEvent(const EventRow& s) {
     auto e = std::make_shared<DividData>();
     e->time = s.time;
     e->cashDividend = s.cash.value();
@@ -80,7 +80,7 @@ std::vector<double> pricesOf(const KLineData& b) {
 struct Fixture {
     std::vector<int64> times;
     std::vector<std::vector<Dec>> prices;
-    std::vector<EventSpec> events;
+    std::vector<EventRow> events;
     Dec prior{1234, 100};
 
     Fixture() {
@@ -101,7 +101,7 @@ struct Fixture {
                             kT0 + 11 * kDay + 7200000, kT0 + 30 * kDay, kT0 + 47 * kDay - 1,
                             kT0 + 59 * kDay, kT0 + 70 * kDay};
         for (int64 t : at) {
-            EventSpec e{t,
+            EventRow e{t,
                         Dec{next(90) * 10 + 13, 1000},                     // cash
                         Dec{(next(3) == 0) ? 300 + next(700) : 0, 1000},  // bonus
                         Dec{(next(4) == 0) ? 200 : 0, 1000},              // gift

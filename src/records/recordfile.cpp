@@ -64,6 +64,14 @@ int64 fileSize(FILE* file) {
     return static_cast<int64>(size);
 }
 
+// Makes room for `count` more records. The count comes from the file's size,
+// which a sparse file can make large without holding data, so the room made
+// ahead is capped; further records grow the vector as they are read.
+void reserveFor(std::vector<std::shared_ptr<FeedraBase>>& out, int64 count) {
+    const int64 kMaxAhead = 1 << 20;
+    out.reserve(out.size() + static_cast<size_t>(std::min(count, kMaxAhead)));
+}
+
 // Reads up to `count` records of type P from the stream's position in
 // bounded chunks, calling `make` for each whole record, until a short read.
 template <typename P, typename Make>
@@ -206,7 +214,7 @@ void readSnapshots(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
     int64 size = fileSize(file);
     int64 count = size < 0 ? 0 : size / static_cast<int64>(sizeof(P));
     if (count == 0 || fseeko(file, 0, SEEK_SET) != 0) return;
-    out.reserve(out.size() + static_cast<size_t>(count));
+    reserveFor(out, count);
     readRecords<P>(file, count, [&](const P& p) { out.push_back(make(p)); });
 }
 
@@ -220,7 +228,7 @@ void readEach(FILE* file, bool fromStart, std::vector<std::shared_ptr<FeedraBase
     if (fromStart) {
         int64 size = fileSize(file);
         if (fseeko(file, 0, SEEK_SET) != 0) return;
-        if (size > 0) out.reserve(out.size() + static_cast<size_t>(size / static_cast<int64>(Size)));
+        if (size > 0) reserveFor(out, size / static_cast<int64>(Size));
     }
     unsigned char buffer[Size];
     while (fread(buffer, Size, 1, file) == 1) out.push_back(make(buffer));
@@ -284,12 +292,12 @@ void KLineData::readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>
         // The magic is counted in the size: 8 + 64k + r bytes with r < 56 give k.
         int64 count = size / static_cast<int64>(sizeof(PersistKLineDataV2));
         if (count == 0 || fseeko(file, sizeof head, SEEK_SET) != 0) return;
-        out.reserve(out.size() + static_cast<size_t>(count));
+        reserveFor(out, count);
         readRecords<PersistKLineDataV2>(file, count, append);
     } else {
         int64 count = size / static_cast<int64>(sizeof(PersistKLineData));
         if (count == 0 || fseeko(file, 0, SEEK_SET) != 0) return;
-        out.reserve(out.size() + static_cast<size_t>(count));
+        reserveFor(out, count);
         readRecords<PersistKLineData>(file, count, append);
     }
 }

@@ -11,9 +11,9 @@
 // code page (utils::safeUtf82Gbk) before they form a path.
 //
 // Keys come from outside, so a key that could name a path outside its place
-// in the tree is refused: a market that is empty of meaning as a directory
-// ("." or "..") or that holds '/' or a NUL byte, a code holding '/' or a NUL
-// byte, and a date-file name with a ".." component or a NUL byte. A refused
+// in the tree is refused: a market "." or "..", or one holding '/' or a NUL
+// byte; a code holding '/' or a NUL byte (a code of dots stays harmless, its
+// suffix follows it); a date-file name with a ".." component or a NUL byte. A refused
 // key behaves as a file that cannot be opened (readData false, writeData
 // false, removeData false, needToClear true, updateTime and readKline do
 // nothing) and touches nothing on disk.

@@ -31,8 +31,9 @@
 // The writers and readers are the records' writeToFile and readFromFile
 // (feedra/bardata.h, feedra/snapshot.h): they take a stdio stream opened by
 // the caller in binary mode and leave it open, take no lock and keep no
-// state. Files of 2 GiB or more are outside the format: the readers that
-// count by the file size read nothing from them.
+// state. Files of 2 GiB or more are outside the format: the bar and snapshot
+// readers, which count by the file size, read nothing from them; the other
+// readers read record by record until a short read.
 
 #include <cstddef>
 #include <string>

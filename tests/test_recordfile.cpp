@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "feedra/bardata.h"
 #include "feedra/recordfile.h"
 #include "feedra/snapshot.h"
@@ -553,4 +555,22 @@ TEST(RecordFile, FileRecordComparisonsLookAtTimeOnly) {
     PersistFinancialData f1, f2;
     f1.text = "x";
     EXPECT_TRUE(f1 == f2);
+}
+
+TEST(RecordFile, FilesOfTwoGiBAreOutsideTheFormat) {
+    // A sparse file just past 2^31 bytes that starts as a bar file: counted by
+    // a 32-bit size it would wrap; it is read as nothing.
+    TempFile file;
+    FeedraBaseSet set{bar(60000, 1.0)};
+    ASSERT_EQ(KLineData().writeToFile(file.f, set, 1000.0), 1);
+    fflush(file.f);
+    ASSERT_EQ(ftruncate(fileno(file.f), (1LL << 31) + 64), 0);
+    for (const std::shared_ptr<FeedraBase>& reader :
+         {std::shared_ptr<FeedraBase>(std::make_shared<KLineData>()),
+          std::shared_ptr<FeedraBase>(std::make_shared<FeedraAllData>())}) {
+        fseek(file.f, 0, SEEK_SET);
+        std::vector<std::shared_ptr<FeedraBase>> out;
+        reader->readFromFile(file.f, out, 1000.0);
+        EXPECT_TRUE(out.empty());
+    }
 }

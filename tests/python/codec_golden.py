@@ -60,23 +60,6 @@ FORMS = {
 }
 
 
-def transaction_count():
-    f = [("G", I64)]
-    f += [(k, I32 if k in "05" else I64) for k in "0123456789"]
-    f += [(c, F64) for c in "abcdefghijk"]
-    f += [(c, I64) for c in "lmnopqrstuvwxyz"]
-    f += [("00", I64), ("01", I64)] + [("0%d" % i, F64) for i in range(2, 10)]
-    f += [("d" + k, I32 if k in "05" else I64) for k in "0123456789"]
-    f += [("d" + c, F64) for c in "abcdefgh"]
-    f += [("d" + c, I64) for c in "lmnop"] + [("d" + c, I64) for c in "uvwxyz"]
-    f += [("d00", I64), ("d01", I64)] + [("d0%d" % i, F64) for i in range(2, 10)]
-    assert len(f) == 86
-    return f
-
-
-FORMS["TransactionCount"] = transaction_count()
-
-
 def numbered(t, first, last):
     """Keys "first" to "last" in ascending order, all of type t."""
     return [(str(k), t) for k in range(first, last + 1)]
@@ -112,6 +95,23 @@ FORMS.update({
     "PrivateFundNavInfo": seq("G:i64 0:f64 1:f64"),
     "GovernmentLoanRate": seq("G:i64 0:f64"),
 })
+
+
+def transaction_count():
+    f = [("G", I64)]
+    f += [(k, I32 if k in "05" else I64) for k in "0123456789"]
+    f += [(c, F64) for c in "abcdefghijk"]
+    f += [(c, I64) for c in "lmnopqrstuvwxyz"]
+    f += [("00", I64), ("01", I64)] + [("0%d" % i, F64) for i in range(2, 10)]
+    f += [("d" + k, I32 if k in "05" else I64) for k in "0123456789"]
+    f += [("d" + c, F64) for c in "abcdefgh"]
+    f += [("d" + c, I64) for c in "lmnop"] + [("d" + c, I64) for c in "uvwxyz"]
+    f += [("d00", I64), ("d01", I64)] + [("d0%d" % i, F64) for i in range(2, 10)]
+    assert len(f) == 86
+    return f
+
+
+FORMS["TransactionCount"] = transaction_count()
 
 # A connection description, embedded under the key "ci" (its values are
 # listed as fields of the form).

@@ -126,9 +126,10 @@ public:
     //   1  MultiDay refused: the target is not a positive whole number of
     //      days (output untouched), or the input is empty (output cleared);
     //   2  MultiMinute refused: empty input, target not a positive whole
-    //      number of minutes, no IQuoteSub, no mark produced, or the series'
-    //      times out of order or outside the years 1 to 9999 (output
-    //      untouched); or no mark at or after the first bar (output cleared).
+    //      number of minutes, no IQuoteSub, no mark produced, the first bar
+    //      later than the last, or the first or last bar outside the years 1
+    //      to 9999 at UTC+8 (output untouched); or no mark at or after the
+    //      first bar (output cleared).
     int convert(const KLineSeries& in, KLineSeries& out, std::string market, std::string code,
                 int64 sourcePeriod, int64 targetPeriod, CycleMark mark,
                 std::shared_ptr<TSMRequest>& request);

@@ -36,7 +36,7 @@ KLineData bar(double o, double h, double l, double c, int64 v, double amount) {
     b.volume = v;
     b.amount = amount;
     b.valueD = c + 100;
-    b.openInterest = v + 1000;
+    b.openInterest = v / 10 + 1000;
     b.lastClose = o - 1;
     // Fields a merge does not carry.
     b.adjustFactor = 0.5;
@@ -90,7 +90,7 @@ TEST(BarMerge, BarsOfARange) {
     EXPECT_EQ(m.volume, 500);
     EXPECT_EQ(m.amount, 4900);
     EXPECT_EQ(m.valueD, 109);
-    EXPECT_EQ(m.openInterest, 1300);
+    EXPECT_EQ(m.openInterest, 1030);
     EXPECT_EQ(m.lastClose, 9.5);
     expectOnlyMergedFields(m);
 
@@ -104,7 +104,7 @@ TEST(BarMerge, BarsOfARange) {
     EXPECT_EQ(out[0].lowPrice, 8);
     EXPECT_EQ(out[0].closePrice, 8.5);
     EXPECT_EQ(out[0].volume, 400);
-    EXPECT_EQ(out[0].openInterest, 1400);
+    EXPECT_EQ(out[0].openInterest, 1040);
     expectOnlyMergedFields(out[0]);
     // The input is not changed.
     EXPECT_EQ(in[3].adjustFactor, 0.5);

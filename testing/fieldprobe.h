@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -256,6 +257,14 @@ std::map<std::string, Rule> allFields(const std::vector<FieldProbe<R>>& probes, 
     std::map<std::string, Rule> out;
     for (const auto& p : probes) out[p.name] = rule;
     return out;
+}
+
+// (constructions, destructions) counted under statistics id `id`; (0, 0) for
+// an id that was never counted.
+inline std::pair<int, int> countOf(int id) {
+    auto counts = feedra::CQuoteObjStat::getCounter();
+    auto it = counts.find(id);
+    return it == counts.end() ? std::make_pair(0, 0) : it->second;
 }
 
 }  // namespace feedra_testing

@@ -24,12 +24,6 @@ const int64 kMonday0800 = 1704067200000LL;     // Mon 2024-01-01 08:00 +08:00
 const int64 kTuesday0300 = 1704135600000LL;    // Tue 2024-01-02 03:00 +08:00
 const int64 kTwoDays = 172800000LL;
 
-std::pair<int, int> countOf(int id) {
-    auto counts = CQuoteObjStat::getCounter();
-    auto it = counts.find(id);
-    return it == counts.end() ? std::make_pair(0, 0) : it->second;
-}
-
 }  // namespace
 
 TEST(BarData, Defaults) {
@@ -216,6 +210,17 @@ TEST(BarData, RecordsFromSharedPointersCopyEveryField) {
     EXPECT_EQ(financialCopy.valueN, -2999);
     EXPECT_EQ(financialCopy.valueD, 2999.5);
     EXPECT_EQ(financialCopy.text, "annual report");
+}
+
+// Counting starts with initObjStatic: bars made and destroyed before it leave
+// no trace, whichever constructor made them.
+TEST(BarData, NothingCountedBeforeInit) {
+    {
+        auto shared = std::make_shared<KLineData>();
+        KLineData copy(*shared);
+        KLineData fromShared(shared);
+    }
+    EXPECT_TRUE(CQuoteObjStat::getCounter().empty());
 }
 
 TEST(BarData, BarsAreCountedInEveryConstructor) {

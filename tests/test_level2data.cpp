@@ -35,12 +35,6 @@ std::vector<FieldProbe<OrderDataEx>> orderDataExProbes() {
     return probes;
 }
 
-std::pair<int, int> countOf(int id) {
-    auto counts = CQuoteObjStat::getCounter();
-    auto it = counts.find(id);
-    return it == counts.end() ? std::make_pair(0, 0) : it->second;
-}
-
 BrokerQueueItem item(int32 broker, std::vector<int> queue) {
     BrokerQueueItem i;
     i.value2 = broker;

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "feedra/snapshot.h"
+#include "testing/fieldprobe.h"
 
 using namespace feedra;
+using feedra_testing::countOf;
 
 namespace {
 
@@ -80,8 +82,6 @@ void checkChanges(const std::vector<ChangeCase<R>>& cases) {
         EXPECT_EQ(other->notEqual(base), c.changed);
     }
 }
-
-std::pair<int, int> countOf(int id) { return CQuoteObjStat::getCounter()[id]; }
 
 }  // namespace
 

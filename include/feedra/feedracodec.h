@@ -4,6 +4,8 @@
 
 #include "feedra/codecutil.h"
 #include "feedra/connectioninfo.h"
+#include "feedra/fincodec.h"
 #include "feedra/level2codec.h"
 #include "feedra/quotedatatype.h"
+#include "feedra/refcodec.h"
 #include "feedra/snapshotcodec.h"

@@ -1,8 +1,8 @@
 #include "feedra/feedrabase.h"
 
-#include <cmath>
 #include <limits>
 
+#include "changerule.h"
 #include "feedra/feedrafield.h"
 
 namespace feedra {
@@ -61,7 +61,7 @@ int64 adjustedDayTime(int64 t) {
 
 bool levelsDiffer(const double* a, const double* b, int n) {
     for (int i = 0; i < n; ++i) {
-        if (!(std::fabs(a[i] - b[i]) <= 1e-5)) return true;
+        if (detail::moved(a[i], b[i])) return true;
     }
     return false;
 }

@@ -1,16 +1,19 @@
 #include "feedra/snapshot.h"
 
-#include <cmath>
+#include "changerule.h"
 
 namespace feedra {
+
+using detail::moved;
+using detail::recordAs;
 
 namespace {
 
 // Change-detection rules of the field lists (feedra/snapshotfields.h). Each
 // answers whether the two values differ under its rule.
-inline bool differsNEAR(double a, double b) { return !(std::fabs(a - b) <= 1e-5); }
+inline bool differsNEAR(double a, double b) { return moved(a, b); }
 inline bool differsASDOUBLE(int32 a, int32 b) {
-    return differsNEAR(static_cast<double>(a), static_cast<double>(b));
+    return moved(static_cast<double>(a), static_cast<double>(b));
 }
 template <typename T>
 inline bool differsEXACT(const T& a, const T& b) { return a != b; }
@@ -47,7 +50,7 @@ FeedraAllData::FeedraAllData(const FeedraAllData& other) : FeedraBase(other) {
 FeedraAllData::~FeedraAllData() { CQuoteObjStat::destruct(CQuoteObjStat::FEEDRA_ALL); }
 
 bool FeedraAllData::notEqual(const std::shared_ptr<FeedraBase>& other) const {
-    const FeedraAllData* o = dynamic_cast<const FeedraAllData*>(other.get());
+    const FeedraAllData* o = recordAs<FeedraAllData>(other);
     if (!o) return false;
     if (time != o->time) return true;
     FEEDRA_ALL_DATA_FIELDS(FEEDRA_NOT_EQUAL_FIELD, FEEDRA_NOT_EQUAL_LEVELS, FEEDRA_FIELD_SKIP)
@@ -66,7 +69,7 @@ FeedraDepthData::FeedraDepthData(const FeedraDepthData& other) : FeedraBase(othe
 FeedraDepthData::~FeedraDepthData() { CQuoteObjStat::destruct(CQuoteObjStat::FEEDRA_DEPTH); }
 
 bool FeedraDepthData::notEqual(const std::shared_ptr<FeedraBase>& other) const {
-    const FeedraDepthData* o = dynamic_cast<const FeedraDepthData*>(other.get());
+    const FeedraDepthData* o = recordAs<FeedraDepthData>(other);
     if (!o) return false;
     if (time != o->time) return true;
     FEEDRA_DEPTH_DATA_FIELDS(FEEDRA_NOT_EQUAL_FIELD, FEEDRA_NOT_EQUAL_LEVELS, FEEDRA_FIELD_SKIP)

@@ -1,0 +1,202 @@
+#pragma once
+// Decoding of the whole-market quote mirror: the bit-packed integer columns,
+// the push envelope (compressed payload), full images and deltas.
+//
+// Everything here is a free function over bytes, a BSON document and the
+// tables of ONE market, so that it runs and is tested without any network.
+// WholeFeedraClient keeps the per-market tables (MirrorDictionary,
+// MirrorLatestStore) and calls these functions on the market's strand with its
+// client lock held; the functions take no lock of their own, start no thread
+// and throw no exception of their own (an exception thrown by the host's
+// price-tick function passes through).
+//
+// Failure contract shared by every decoder below: a malformed input is
+// reported by result. Nothing outside an input buffer is read, nothing outside
+// an output buffer is written, and a malformed document stores no snapshot and
+// leaves `out` empty.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/function.hpp>
+#include <boost/unordered_map.hpp>
+
+#include "utils/bson.h"
+#include "utils/types.h"
+
+namespace feedra {
+
+struct FeedraAllData;
+
+// ---------------------------------------------------------------------------
+// Column codec
+//
+// A column is the value of a binary field (the subtype byte excluded):
+//   bytes 0..3   base, int32 LE
+//   bytes 4..5   countHigh, uint16 LE     count      = countHigh * 16 + countLow
+//   bytes 6..7   largeHigh, uint16 LE     largeCount = largeHigh * 16 + largeLow
+//   byte  8      countLow (bits 7..4), largeLow (bits 3..0)
+//   byte  9      largeWidth W1          byte 10  smallWidth W2
+//   byte  11     bit 0 signed (two flag bits per value), bit 1 cumulative
+//   bytes 12..   bit stream, little-endian bit order: flag area, large area,
+//                small area, without gaps
+//   last 8 bytes trailingBase, int64 LE; when not 0 its low 32 bits replace
+//                base (these bytes may overlap the stream or the header)
+// Values are int32 with 32-bit two's complement wrapping.
+
+// Size of the fixed header; a shorter column is malformed.
+const size_t kMirrorColumnHeaderSize = 12;
+// The most values a column can describe (65535 * 16 + 15).
+const size_t kMaxMirrorColumnValues = 65535u * 16u + 15u;
+// The widest field of the format, in bits.
+const unsigned kMaxMirrorColumnWidth = 32;
+
+// The header fields of a column as they are on the wire.
+struct MirrorColumnHeader {
+    int32 base = 0;
+    size_t count = 0;       // values in the column
+    size_t largeCount = 0;  // values held in the large area
+    unsigned largeWidth = 0;
+    unsigned smallWidth = 0;
+    bool isSigned = false;
+    bool cumulative = false;
+    int64 trailingBase = 0;
+
+    // The start of the running value of a cumulative column.
+    int32 effectiveBase() const {
+        return trailingBase != 0 ? static_cast<int32>(static_cast<uint32_t>(trailingBase))
+                                 : base;
+    }
+};
+
+enum class MirrorColumnStatus {
+    Ok = 0,
+    TooShort,            // fewer than 12 bytes
+    CountTooLarge,       // more values than the caller's buffer holds
+    WidthTooLarge,       // a width above 32 bits
+    LargeWidthZero,      // a value is flagged large but the large width is 0
+    LargeCountMismatch,  // the flags mark a different number of large values than largeCount
+    Truncated,           // a flag or field would need bits beyond the column's end
+};
+
+// A short English name of a status, for logs and test messages.
+const char* mirrorColumnStatusText(MirrorColumnStatus status);
+
+// Reads the header of a column. False (header untouched) when length < 12.
+bool readMirrorColumnHeader(const unsigned char* column, size_t length, MirrorColumnHeader& header);
+
+// Decodes a column of `length` bytes into out[0 .. count). `capacity` is the
+// number of values the caller expects (and the size of `out`); `count` is set
+// to the column's count on success and to 0 on failure. A column with count 0
+// is valid whatever its other fields hold. Every check runs before the first
+// value is written, so on failure `out` is untouched.
+MirrorColumnStatus decodeMirrorColumn(const unsigned char* column, size_t length, int32* out,
+                                      size_t capacity, size_t& count);
+
+// Convenience form: decodes into `values`, resized to exactly `expected`
+// values; those the column lacks are 0. On failure `values` is all zeros.
+MirrorColumnStatus decodeMirrorColumn(const unsigned char* column, size_t length, size_t expected,
+                                      std::vector<int32>& values);
+
+// ---------------------------------------------------------------------------
+// Market tables and documents
+
+// One market's instrument dictionary: instrument id -> code. Only added to or
+// overwritten by full images, never cleared.
+typedef boost::unordered_map<int32, std::string> MirrorCodeById;
+// One market's latest snapshots: code -> snapshot (never an empty pointer).
+// A stored snapshot is never modified; an update stores a new one.
+typedef boost::unordered_map<std::string, std::shared_ptr<FeedraAllData>> MirrorLatestByCode;
+// The client's tables of all markets (WholeFeedraClient::m_mapCodeById and
+// m_mapLatest): market -> the table of that market.
+typedef boost::unordered_map<std::string, MirrorCodeById> MirrorDictionary;
+typedef boost::unordered_map<std::string, MirrorLatestByCode> MirrorLatestStore;
+// The snapshots of one push, keyed by code: what the client delivers.
+typedef std::map<std::string, std::shared_ptr<FeedraAllData>> MirrorSnapshots;
+// The host's price-tick function (market, code) -> tick; may be empty.
+typedef boost::function<float(const std::string& market, const std::string& code)> MirrorPriceTickFunc;
+
+enum class MirrorDecodeStatus {
+    Ok = 0,              // decoded; `out` holds the push's snapshots (possibly none)
+    Ignored,             // the push has no "B" or no "T": nothing to do, nothing to log
+    UnknownCompression,  // "T" is neither 1 (zlib) nor 2 (LZMA); the warning is already logged
+    Malformed,           // dropped: failed decompression, invalid BSON, or a malformed document
+};
+
+// A number field read as int32 the way the mirror reads "T" and "SIZE": a
+// double is truncated toward zero (NaN gives 0, out-of-range values saturate),
+// a 64-bit integer is cut to its low 32 bits, any other type (or EOO) gives 0.
+int32 mirrorNumberAsInt32(const bson::BSONElement& element);
+
+// The text of an integer instrument code: "%06d", at least six digits,
+// zero-padded (used for "SH" and "SZ", whose "S" is a column of integers).
+std::string formatMirrorCode(int32 code);
+// True for the markets whose dictionary codes travel as integers ("SH", "SZ").
+bool isIntegerCodeMarket(const std::string& market);
+
+// True when the document has a top-level field named exactly "F".
+bool isMirrorFullImage(const bson::BSONObj& document);
+
+// Unpacks a push: checks "B" and "T", decompresses "B" (1 zlib, 2 LZMA: an
+// .xz or .lzma stream; the platform's output limit applies) into
+// `buffer` and sets `document` to the mirror document, which points into
+// `buffer` (keep the buffer alive while the document is used). A buffer that
+// does not start with one valid BSON document lying wholly inside it
+// (declared size not positive, larger than the buffer, or refused by the BSON
+// validator) is Malformed; bytes after the document are ignored. For
+// UnknownCompression it logs at WARN
+// "[wholefeedraclient] unknow compress type, market = <market>".
+MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                  std::vector<unsigned char>& buffer, bson::BSONObj& document);
+// The same into a buffer of char (one copy more).
+MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                  std::vector<char>& buffer, bson::BSONObj& document);
+
+// Decodes a full image of `market`. Validates "F" whole, then updates
+// `dictionary` (kept even when "C" proves malformed), then decodes every
+// column of "C" before any row is built, then builds one new snapshot per row
+// whose id is in the dictionary (other rows are skipped), stores it in
+// `latest` and puts it in `out` (a code named twice: the last row is stored
+// and delivered). `out` is cleared first. `priceTick` is called for every row
+// that yields a snapshot. On Malformed, `latest` is unchanged and `out` empty.
+// `why`, when given, receives a short reason on Malformed.
+//
+// Shared by both document decoders:
+//  * the tick of a row is 0.01f, replaced by priceTick(market, code) when the
+//    function is set, replaced by float("p") / 10000 when the document has
+//    "p"; a candidate that is not a positive finite number is passed over;
+//  * an optional column ("p", "7") that is absent, or not binary data, is
+//    treated as absent: "7" gives 0, and the tick comes from the other two
+//    sources; a column shorter than "SIZE" asks gives 0 for the values it
+//    lacks (a "p" of 0 is passed over like any unusable tick);
+//  * "SIZE" must be >= 0 and SIZE * (values per row) must fit one column
+//    (kMaxMirrorColumnValues);
+//  * for the markets "SGT" and "HGT" every row is logged at TRACE.
+MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::BSONObj& document,
+                                         MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                         const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                         std::string* why = nullptr);
+
+// Decodes a delta of `market`: every column is decoded first; then each row
+// whose id is in the dictionary and whose code has a snapshot in `latest`
+// yields a changed copy of it, stored in `latest` and put in `out` (last row
+// of a code wins in both); other rows are skipped. Same failure contract.
+MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSONObj& document,
+                                     const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                     const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                     std::string* why = nullptr);
+
+// The whole road of one push: openMirrorPush, then the full-image or delta
+// decoder. `out` is cleared first. What the client's processMarketFeedra does.
+// On Malformed the caller logs its exception warning
+// ("[exception] function = %s, market = %s").
+MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                    MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                    const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                    std::string* why = nullptr);
+
+}  // namespace feedra

@@ -1,0 +1,584 @@
+#include "feedra/mirrordecode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <boost/format.hpp>
+#include <mongo/bson/bson_validate.h>
+
+#include "feedra/snapshot.h"
+#include "utils/compress.h"
+#include "utils/logger.h"
+
+namespace feedra {
+
+// ---------------------------------------------------------------------------
+// Column codec
+
+namespace {
+
+inline uint32_t loadU16(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+
+inline uint64 loadU64(const unsigned char* p) {
+    uint64 v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Reads fields of a little-endian bit stream of `bytes` bytes. Every read is
+// inside the stream: a word load is used where 8 bytes are left, the bytes one
+// by one near the end (missing bytes would read as 0, but the callers check
+// the stream's size before reading).
+class BitStream {
+public:
+    BitStream(const unsigned char* data, size_t bytes) : m_data(data), m_bytes(bytes) {}
+
+    // The n (<= 32) bits at stream bit p, bit j of the result being bit p + j.
+    uint32_t read(size_t p, unsigned n) const {
+        const size_t byte = p >> 3;
+        const unsigned shift = unsigned(p & 7);
+        uint64 word;
+        if (byte + 8 <= m_bytes) {
+            word = loadWord(m_data + byte);
+        } else {
+            word = 0;
+            for (size_t i = m_bytes; i > byte; --i) word = (word << 8) | m_data[i - 1];
+        }
+        // shift + n <= 7 + 32 bits always fit the word; n = 0 gives 0.
+        return uint32_t((word >> shift) & ((uint64(1) << n) - 1));
+    }
+
+private:
+    static uint64 loadWord(const unsigned char* p) {
+        uint64 v;
+        std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        v = __builtin_bswap64(v);
+#endif
+        return v;
+    }
+
+    const unsigned char* m_data;
+    size_t m_bytes;
+};
+
+// Number of large flags among the `count` values of the flag area.
+size_t countLargeFlags(const BitStream& stream, size_t count, unsigned flagBits) {
+    size_t large = 0;
+    size_t i = 0;
+    if (flagBits == 1) {
+        for (; i + 32 <= count; i += 32) large += size_t(__builtin_popcount(stream.read(i, 32)));
+        for (; i < count; ++i) large += stream.read(i, 1);
+    } else {
+        // Large flags sit on the even bits of each pair.
+        for (; i + 16 <= count; i += 16)
+            large += size_t(__builtin_popcount(stream.read(2 * i, 32) & 0x55555555u));
+        for (; i < count; ++i) large += stream.read(2 * i, 1);
+    }
+    return large;
+}
+
+// Decodes the three areas into out[0 .. h.count); every bound was checked.
+// One instantiation per flag width and mode keeps the loop free of their
+// tests; signs are applied without a branch (magnitude ^ mask - mask, the
+// mask all ones for a negative value), so random signs cost no mispredictions.
+template <bool Signed, bool Cumulative, bool HasLarge>
+void unpackValues(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
+    const unsigned flagBits = Signed ? 2 : 1;
+    const unsigned largeWidth = h.largeWidth, smallWidth = h.smallWidth;
+    size_t largeCursor = h.count * flagBits;
+    size_t smallCursor = largeCursor + h.largeCount * largeWidth;
+    uint32_t running = static_cast<uint32_t>(h.effectiveBase());
+    const size_t count = h.count;
+    size_t i = 0;
+    while (i < count) {
+        // 32 flag bits at a time: 32 values with one flag bit, 16 with two.
+        const size_t batch = std::min<size_t>(count - i, 32 / flagBits);
+        uint32_t flags = stream.read(i * flagBits, unsigned(batch * flagBits));
+        for (size_t j = 0; j < batch; ++j, ++i) {
+            uint32_t magnitude;
+            if (HasLarge) {
+                // Selected by masks, not branches: large flags are as random as the data.
+                const size_t large = 0 - size_t(flags & 1u);
+                const size_t width = (size_t(largeWidth) & large) | (size_t(smallWidth) & ~large);
+                magnitude = stream.read((largeCursor & large) | (smallCursor & ~large), unsigned(width));
+                largeCursor += size_t(largeWidth) & large;
+                smallCursor += size_t(smallWidth) & ~large;
+            } else {
+                magnitude = stream.read(smallCursor, smallWidth);
+                smallCursor += smallWidth;
+            }
+            uint32_t term = magnitude;
+            if (Signed) {
+                // Bit 1 of the pair set means positive.
+                const uint32_t negative = 0u - (((flags >> 1) & 1u) ^ 1u);
+                term = (magnitude ^ negative) - negative;
+            }
+            flags >>= flagBits;
+            if (Cumulative) {
+                running += term;
+                term = running;
+            }
+            out[i] = static_cast<int32>(term);
+        }
+    }
+}
+
+template <bool Signed, bool Cumulative>
+void unpackWithMode(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
+    if (h.largeCount > 0)
+        unpackValues<Signed, Cumulative, true>(stream, h, out);
+    else
+        unpackValues<Signed, Cumulative, false>(stream, h, out);
+}
+
+void unpackColumnValues(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
+    if (h.isSigned)
+        h.cumulative ? unpackWithMode<true, true>(stream, h, out) : unpackWithMode<true, false>(stream, h, out);
+    else
+        h.cumulative ? unpackWithMode<false, true>(stream, h, out) : unpackWithMode<false, false>(stream, h, out);
+}
+
+}  // namespace
+
+const char* mirrorColumnStatusText(MirrorColumnStatus status) {
+    switch (status) {
+        case MirrorColumnStatus::Ok: return "ok";
+        case MirrorColumnStatus::TooShort: return "column shorter than its header";
+        case MirrorColumnStatus::CountTooLarge: return "column holds more values than expected";
+        case MirrorColumnStatus::WidthTooLarge: return "column width above 32 bits";
+        case MirrorColumnStatus::LargeWidthZero: return "large values flagged with a large width of 0";
+        case MirrorColumnStatus::LargeCountMismatch: return "large flags disagree with largeCount";
+        case MirrorColumnStatus::Truncated: return "column bit stream truncated";
+    }
+    return "unknown column status";
+}
+
+bool readMirrorColumnHeader(const unsigned char* column, size_t length, MirrorColumnHeader& header) {
+    if (column == nullptr || length < kMirrorColumnHeaderSize) return false;
+    MirrorColumnHeader h;
+    h.base = static_cast<int32>(uint32_t(loadU16(column)) | (uint32_t(loadU16(column + 2)) << 16));
+    h.count = size_t(loadU16(column + 4)) * 16 + (column[8] >> 4);
+    h.largeCount = size_t(loadU16(column + 6)) * 16 + (column[8] & 0x0f);
+    h.largeWidth = column[9];
+    h.smallWidth = column[10];
+    h.isSigned = (column[11] & 1u) != 0;
+    h.cumulative = (column[11] & 2u) != 0;
+    h.trailingBase = static_cast<int64>(loadU64(column + length - 8));
+    header = h;
+    return true;
+}
+
+MirrorColumnStatus decodeMirrorColumn(const unsigned char* column, size_t length, int32* out,
+                                      size_t capacity, size_t& count) {
+    count = 0;
+    MirrorColumnHeader h;
+    if (!readMirrorColumnHeader(column, length, h)) return MirrorColumnStatus::TooShort;
+    if (h.count == 0) return MirrorColumnStatus::Ok;
+    if (h.count > capacity) return MirrorColumnStatus::CountTooLarge;
+    if (h.largeWidth > kMaxMirrorColumnWidth || h.smallWidth > kMaxMirrorColumnWidth)
+        return MirrorColumnStatus::WidthTooLarge;
+
+    const size_t streamBytes = length - kMirrorColumnHeaderSize;
+    // Bit counts stay far below 2^40 (count < 2^20, widths <= 32, two flag
+    // bits), so these sums cannot overflow; the stream is compared in bytes.
+    const unsigned flagBits = h.isSigned ? 2 : 1;
+    const size_t flagAreaBits = h.count * flagBits;
+    if ((flagAreaBits + 7) / 8 > streamBytes) return MirrorColumnStatus::Truncated;
+    const BitStream stream(column + kMirrorColumnHeaderSize, streamBytes);
+    if (countLargeFlags(stream, h.count, flagBits) != h.largeCount)
+        return MirrorColumnStatus::LargeCountMismatch;
+    if (h.largeCount > 0 && h.largeWidth == 0) return MirrorColumnStatus::LargeWidthZero;
+    const size_t totalBits =
+        flagAreaBits + h.largeCount * h.largeWidth + (h.count - h.largeCount) * h.smallWidth;
+    if ((totalBits + 7) / 8 > streamBytes) return MirrorColumnStatus::Truncated;
+
+    unpackColumnValues(stream, h, out);
+    count = h.count;
+    return MirrorColumnStatus::Ok;
+}
+
+MirrorColumnStatus decodeMirrorColumn(const unsigned char* column, size_t length, size_t expected,
+                                      std::vector<int32>& values) {
+    values.assign(expected, 0);
+    size_t count = 0;
+    const MirrorColumnStatus status = decodeMirrorColumn(column, length, values.data(), expected, count);
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Push envelope
+
+int32 mirrorNumberAsInt32(const bson::BSONElement& element) {
+    switch (element.type()) {
+        case bson::NumberInt:
+            return element._numberInt();
+        case bson::NumberLong:
+            return static_cast<int32>(static_cast<uint32_t>(static_cast<uint64>(element._numberLong())));
+        case bson::NumberDouble: {
+            const double d = element._numberDouble();
+            if (std::isnan(d)) return 0;
+            if (d >= 2147483647.0) return std::numeric_limits<int32>::max();
+            if (d <= -2147483648.0) return std::numeric_limits<int32>::min();
+            return static_cast<int32>(d);  // truncates toward zero
+        }
+        default:
+            return 0;
+    }
+}
+
+std::string formatMirrorCode(int32 code) {
+    // "%06d" by hand: this runs for every instrument of every full image.
+    char text[16];
+    char* end = text + sizeof text;
+    char* p = end;
+    uint32_t magnitude = code < 0 ? 0u - uint32_t(code) : uint32_t(code);
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const int width = code < 0 ? 5 : 6;  // the minus sign counts toward the six
+    while (end - p < width) *--p = '0';
+    if (code < 0) *--p = '-';
+    return std::string(p, end);
+}
+
+bool isIntegerCodeMarket(const std::string& market) { return market == "SH" || market == "SZ"; }
+
+bool isMirrorFullImage(const bson::BSONObj& document) {
+    bson::BSONObjIterator it(document);
+    while (it.more()) {
+        const bson::BSONElement e = it.next();
+        if (std::strcmp(e.fieldName(), "F") == 0) return true;
+    }
+    return false;
+}
+
+namespace {
+
+MirrorDecodeStatus malformed(std::string* why, const std::string& reason) {
+    if (why) *why = reason;
+    return MirrorDecodeStatus::Malformed;
+}
+
+}  // namespace
+
+MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                  std::vector<unsigned char>& buffer, bson::BSONObj& document) {
+    buffer.clear();
+    const bson::BSONElement payload = push.getField("B");
+    const bson::BSONElement type = push.getField("T");
+    if (payload.eoo() || type.eoo()) return MirrorDecodeStatus::Ignored;
+    const int32 compression = mirrorNumberAsInt32(type);
+    if (compression != 1 && compression != 2) {
+        JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(),
+                  (boost::format("[wholefeedraclient] unknow compress type, market = %1%") % market).str());
+        return MirrorDecodeStatus::UnknownCompression;
+    }
+    if (payload.type() != bson::BinData) return MirrorDecodeStatus::Malformed;
+    int length = 0;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(payload.binData(length));
+    if (length < 0) return MirrorDecodeStatus::Malformed;
+    const bool inflated = compression == 1 ? utils::zlibDecompress(data, uint64(length), buffer, -1)
+                                           : utils::LzmaDecomp(data, uint64(length), buffer, 0);
+    if (!inflated || buffer.size() < 5) return MirrorDecodeStatus::Malformed;
+    int32 declared = 0;
+    std::memcpy(&declared, buffer.data(), 4);
+    if (declared <= 0 || size_t(declared) > buffer.size()) return MirrorDecodeStatus::Malformed;
+    const char* bytes = reinterpret_cast<const char*>(buffer.data());
+    if (!bson::validateBSON(bytes, uint64_t(declared)).isOK()) return MirrorDecodeStatus::Malformed;
+    document = bson::BSONObj(bytes);
+    return MirrorDecodeStatus::Ok;
+}
+
+MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                  std::vector<char>& buffer, bson::BSONObj& document) {
+    std::vector<unsigned char> bytes;
+    const MirrorDecodeStatus status = openMirrorPush(market, push, bytes, document);
+    buffer.assign(bytes.begin(), bytes.end());
+    if (status == MirrorDecodeStatus::Ok) document = bson::BSONObj(buffer.data());
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Full images and deltas
+
+namespace {
+
+// One decoded column: `perRow` values per row, zero past the column's count.
+struct Column {
+    std::unique_ptr<int32[]> values;  // not value-initialised: only the tail is zeroed
+    bool present = false;
+    size_t perRow = 1;
+    int32 at(size_t row, size_t k = 0) const { return values[row * perRow + k]; }
+};
+
+// Decodes `part[name]` into `column` for `rows` rows. A missing optional
+// column gives zeros; a missing required one, or one that is not binary data
+// or is malformed, fails with a reason.
+bool readColumn(const bson::BSONObj& part, const char* name, size_t rows, size_t perRow, bool required,
+                Column& column, std::string& reason) {
+    const size_t expected = rows * perRow;  // rows * perRow <= kMaxMirrorColumnValues (readSize)
+    column.perRow = perRow;
+    column.values.reset(new int32[expected == 0 ? 1 : expected]);
+    size_t count = 0;
+    const bson::BSONElement e = part.getField(name);
+    column.present = !e.eoo() && e.type() == bson::BinData;
+    if (!column.present) {
+        std::fill(column.values.get(), column.values.get() + expected, 0);
+        if (required)
+            reason = std::string("column \"") + name + (e.eoo() ? "\" missing" : "\" is not binary data");
+        return !required;
+    }
+    int length = 0;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(e.binData(length));
+    const MirrorColumnStatus status =
+        decodeMirrorColumn(data, length < 0 ? 0 : size_t(length), column.values.get(), expected, count);
+    if (status != MirrorColumnStatus::Ok) {
+        reason = std::string("column \"") + name + "\": " + mirrorColumnStatusText(status);
+        return false;
+    }
+    std::fill(column.values.get() + count, column.values.get() + expected, 0);
+    return true;
+}
+
+// Reads the "SIZE" of `part` and checks that `perRow` values per row fit a column.
+bool readSize(const bson::BSONObj& part, size_t perRow, size_t& rows, std::string& reason) {
+    const int32 size = mirrorNumberAsInt32(part.getField("SIZE"));
+    if (size < 0) {
+        reason = "negative SIZE";
+        return false;
+    }
+    if (size_t(size) > kMaxMirrorColumnValues / perRow) {
+        reason = "SIZE asks for more values than a column holds";
+        return false;
+    }
+    rows = size_t(size);
+    return true;
+}
+
+bool readObject(const bson::BSONObj& document, const char* name, bson::BSONObj& part, std::string& reason) {
+    const bson::BSONElement e = document.getField(name);
+    if (e.type() != bson::Object) {
+        reason = std::string("\"") + name + "\" missing or not an object";
+        return false;
+    }
+    part = e.embeddedObject();
+    return true;
+}
+
+bool usableTick(float tick) { return std::isfinite(tick) && tick > 0.0f; }
+
+// The price tick of one row: 0.01, then the host's function, then "p"; a
+// candidate that is not a positive finite number is passed over.
+float rowTick(const std::string& market, const std::string& code, const MirrorPriceTickFunc& priceTick,
+              const Column& p, size_t row) {
+    float tick = 0.01f;
+    if (priceTick) {
+        const float t = priceTick(market, code);
+        if (usableTick(t)) tick = t;
+    }
+    if (p.present) {
+        const float t = float(p.at(row)) / 10000.0f;
+        if (usableTick(t)) tick = t;
+    }
+    return tick;
+}
+
+// A price of `ticks` ticks: formed in single precision, then widened.
+inline double ticksToPrice(int32 ticks, float tick) { return double(float(ticks) * tick); }
+
+inline int64 addWrapping(int64 a, int32 b) { return int64(uint64(a) + uint64(int64(b))); }
+inline int32 addWrapping(int32 a, int32 b) { return int32(uint32_t(a) + uint32_t(b)); }
+
+inline int64 rowTime(int32 g1, int32 g2) { return int64(g1) * 1000 + g2; }
+
+bool isTraceMarket(const std::string& market) { return market == "SGT" || market == "HGT"; }
+
+void putSnapshot(MirrorLatestByCode& latest, MirrorSnapshots& out, const std::string& code,
+                 const std::shared_ptr<FeedraAllData>& snapshot) {
+    latest[code] = snapshot;
+    // Rows usually come in code order: then the insertion needs one comparison.
+    if (out.empty() || out.rbegin()->first < code)
+        out.emplace_hint(out.end(), code, snapshot);
+    else
+        out[code] = snapshot;
+}
+
+}  // namespace
+
+MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::BSONObj& document,
+                                         MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                         const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                         std::string* why) {
+    out.clear();
+    std::string reason;
+
+    // The dictionary part, checked whole before the dictionary changes.
+    bson::BSONObj f;
+    size_t n = 0;
+    Column ids;
+    if (!readObject(document, "F", f, reason) || !readSize(f, 1, n, reason) ||
+        !readColumn(f, "I", n, 1, true, ids, reason))
+        return malformed(why, reason);
+    std::vector<std::string> codes;
+    codes.reserve(n);
+    if (isIntegerCodeMarket(market)) {
+        Column numbers;
+        if (!readColumn(f, "S", n, 1, true, numbers, reason)) return malformed(why, reason);
+        for (size_t i = 0; i < n; ++i) codes.push_back(formatMirrorCode(numbers.at(i)));
+    } else {
+        const bson::BSONElement s = f.getField("S");
+        if (s.type() != bson::Array) return malformed(why, "\"S\" missing or not an array");
+        bson::BSONObjIterator it(s.embeddedObject());
+        while (codes.size() < n && it.more()) {
+            const bson::BSONElement e = it.next();
+            if (e.type() != bson::String) return malformed(why, "\"S\" holds a code that is not a string");
+            codes.push_back(std::string(e.valuestr(), size_t(e.valuestrsize() - 1)));
+        }
+        if (codes.size() < n) return malformed(why, "\"S\" holds fewer codes than SIZE");
+    }
+    for (size_t i = 0; i < n; ++i) dictionary[ids.at(i)] = codes[i];
+
+    // The rows: every column decoded before any row is built.
+    bson::BSONObj c;
+    size_t rows = 0;
+    if (!readObject(document, "C", c, reason) || !readSize(c, 5, rows, reason)) return malformed(why, reason);
+    Column colI, colG1, colG2, colP, col1, col2, col3, colA, col8, col9, col0, colE, colG, colD, colF, col7;
+    if (!readColumn(c, "I", rows, 1, true, colI, reason) || !readColumn(c, "G1", rows, 1, true, colG1, reason) ||
+        !readColumn(c, "G2", rows, 1, true, colG2, reason) || !readColumn(c, "p", rows, 1, false, colP, reason) ||
+        !readColumn(c, "1", rows, 1, true, col1, reason) || !readColumn(c, "2", rows, 1, true, col2, reason) ||
+        !readColumn(c, "3", rows, 1, true, col3, reason) || !readColumn(c, "a", rows, 1, true, colA, reason) ||
+        !readColumn(c, "8", rows, 1, true, col8, reason) || !readColumn(c, "9", rows, 1, true, col9, reason) ||
+        !readColumn(c, "0", rows, 1, true, col0, reason) || !readColumn(c, "e", rows, 5, true, colE, reason) ||
+        !readColumn(c, "g", rows, 5, true, colG, reason) || !readColumn(c, "d", rows, 5, true, colD, reason) ||
+        !readColumn(c, "f", rows, 5, true, colF, reason) || !readColumn(c, "7", rows, 1, false, col7, reason))
+        return malformed(why, reason);
+
+    const bool trace = isTraceMarket(market);
+    for (size_t i = 0; i < rows; ++i) {
+        const MirrorCodeById::const_iterator known = dictionary.find(colI.at(i));
+        if (known == dictionary.end()) continue;  // no snapshot under an unknown id
+        const std::string& code = known->second;
+        std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>();
+        s->time = rowTime(colG1.at(i), colG2.at(i));
+        s->volume = col1.at(i);
+        s->openInterest = col3.at(i);
+        const float tick = rowTick(market, code, priceTick, colP, i);
+        s->amount = double(float(col2.at(i)) * tick * float(s->volume));
+        s->lowPrice = ticksToPrice(colA.at(i), tick);
+        s->openPrice = ticksToPrice(col8.at(i), tick) + s->lowPrice;
+        s->highPrice = ticksToPrice(col9.at(i), tick) + s->lowPrice;
+        s->lastPrice = ticksToPrice(col0.at(i), tick) + s->lowPrice;
+        s->value7 = ticksToPrice(col7.at(i), tick);
+        double bidAbove = s->lastPrice, askBelow = s->lastPrice;
+        for (size_t k = 0; k < 5; ++k) {
+            const int32 e = colE.at(i, k), g = colG.at(i, k), d = colD.at(i, k), f5 = colF.at(i, k);
+            s->bidVolumes[k] = e;
+            s->askVolumes[k] = g;
+            s->bidPrices[k] = (d == 0 && e == 0) ? 0.0 : bidAbove - ticksToPrice(d, tick);
+            s->askPrices[k] = (f5 == 0 && g == 0) ? 0.0 : ticksToPrice(f5, tick) + askBelow;
+            bidAbove = s->bidPrices[k];
+            askBelow = s->askPrices[k];
+        }
+        if (trace)
+            JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getTrace(),
+                      (boost::format("[wholefeedraclient]first whole feedra stockCode: %1%, lastClose: %2%, "
+                                     "bidPrice: %3% , lastprice: %4%, askPrice: %5% dTick : %6%  time: %7%") %
+                       code % s->lastClose % s->bidPrices[0] % s->lastPrice % s->askPrices[0] % tick % s->time)
+                          .str());
+        putSnapshot(latest, out, code, s);
+    }
+    return MirrorDecodeStatus::Ok;
+}
+
+MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSONObj& document,
+                                     const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                     const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                     std::string* why) {
+    out.clear();
+    std::string reason;
+    bson::BSONObj c;
+    size_t rows = 0;
+    if (!readObject(document, "C", c, reason) || !readSize(c, 15, rows, reason)) return malformed(why, reason);
+    Column colI, colG1, colG2, colP, col1, col3, col8, colE, col7;
+    if (!readColumn(c, "I", rows, 1, true, colI, reason) || !readColumn(c, "G1", rows, 1, true, colG1, reason) ||
+        !readColumn(c, "G2", rows, 1, true, colG2, reason) || !readColumn(c, "p", rows, 1, false, colP, reason) ||
+        !readColumn(c, "1", rows, 1, true, col1, reason) || !readColumn(c, "3", rows, 1, true, col3, reason) ||
+        !readColumn(c, "8", rows, 15, true, col8, reason) || !readColumn(c, "e", rows, 10, true, colE, reason) ||
+        !readColumn(c, "7", rows, 1, false, col7, reason))
+        return malformed(why, reason);
+
+    const bool trace = isTraceMarket(market);
+    for (size_t i = 0; i < rows; ++i) {
+        const MirrorCodeById::const_iterator known = dictionary.find(colI.at(i));
+        if (known == dictionary.end()) continue;
+        const std::string& code = known->second;
+        const MirrorLatestByCode::const_iterator held = latest.find(code);
+        if (held == latest.end()) continue;
+        std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>(*held->second);
+        s->time = rowTime(colG1.at(i), colG2.at(i));
+        const int64 oldVolume = s->volume;
+        s->volume = addWrapping(s->volume, col1.at(i));
+        s->openInterest = addWrapping(s->openInterest, col3.at(i));
+        for (size_t k = 0; k < 5; ++k) {
+            s->bidVolumes[k] = addWrapping(s->bidVolumes[k], colE.at(i, 2 * k));
+            s->askVolumes[k] = addWrapping(s->askVolumes[k], colE.at(i, 2 * k + 1));
+        }
+        const float tick = rowTick(market, code, priceTick, colP, i);
+        if (oldVolume == 0)
+            s->amount = double(float(col8.at(i, 0)) * tick * float(s->volume));
+        else
+            s->amount = ((s->amount / double(oldVolume)) / double(tick) + double(col8.at(i, 0))) *
+                        double(s->volume) * double(tick);
+        s->openPrice += ticksToPrice(col8.at(i, 1), tick);
+        s->highPrice += ticksToPrice(col8.at(i, 2), tick);
+        s->lowPrice -= ticksToPrice(col8.at(i, 3), tick);
+        s->lastPrice += ticksToPrice(col8.at(i, 4), tick);
+        s->value7 = ticksToPrice(col7.at(i), tick);
+        for (size_t k = 0; k < 5; ++k) {
+            const int32 b = col8.at(i, 5 + 2 * k), a = col8.at(i, 6 + 2 * k);
+            if (b == 0 && s->bidVolumes[k] == 0)
+                s->bidPrices[k] = 0.0;
+            else if (std::fabs(s->bidPrices[k]) <= 1e-5)
+                s->bidPrices[k] = s->lastPrice - ticksToPrice(b, tick);
+            else
+                s->bidPrices[k] += ticksToPrice(b, tick);
+            if (a == 0 && s->askVolumes[k] == 0)
+                s->askPrices[k] = 0.0;
+            else
+                s->askPrices[k] =
+                    ticksToPrice(a, tick) + (std::fabs(s->askPrices[k]) > 1e-5 ? s->askPrices[k] : s->lastPrice);
+        }
+        if (trace)
+            JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getTrace(),
+                      (boost::format("[wholefeedra1] quote all data , price: %1%, bid:  %2%, ask: %3%, market: "
+                                     "%4%, stockcode: %5% dTick: %6% time: %7%") %
+                       s->lastPrice % s->bidPrices[0] % s->askPrices[0] % market % code % tick % s->time)
+                          .str());
+        putSnapshot(latest, out, code, s);
+    }
+    return MirrorDecodeStatus::Ok;
+}
+
+MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                    MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                    const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                    std::string* why) {
+    out.clear();
+    std::vector<unsigned char> buffer;
+    bson::BSONObj document;
+    const MirrorDecodeStatus opened = openMirrorPush(market, push, buffer, document);
+    if (opened != MirrorDecodeStatus::Ok) {
+        if (opened == MirrorDecodeStatus::Malformed && why) *why = "payload is not a compressed BSON document";
+        return opened;
+    }
+    if (isMirrorFullImage(document))
+        return decodeMirrorFullImage(market, document, dictionary, latest, priceTick, out, why);
+    return decodeMirrorDelta(market, document, dictionary, latest, priceTick, out, why);
+}
+
+}  // namespace feedra

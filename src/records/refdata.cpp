@@ -1,0 +1,12 @@
+#include "feedra/refdata.h"
+
+#include "recordmoves.h"
+
+namespace feedra {
+
+FEEDRA_RECORD_MOVES(QaData, FEEDRA_QADATA_FIELDS)
+FEEDRA_RECORD_MOVES(FundInfo, FEEDRA_FUNDINFO_FIELDS)
+FEEDRA_RECORD_MOVES(IPOInfoData, FEEDRA_IPOINFODATA_FIELDS)
+FEEDRA_RECORD_MOVES(ShareHolderTradeInfo, FEEDRA_SHAREHOLDERTRADEINFO_FIELDS)
+
+}  // namespace feedra

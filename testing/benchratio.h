@@ -52,7 +52,8 @@ public:
     // Prints "ratio <ours> / <base>: R" when both ran.
     void printTimeRatio(const std::string& ours, const std::string& base) const {
         double r = 0;
-        if (timeRatio(ours, base, &r)) std::printf("ratio %s / %s: %.2f\n", ours.c_str(), base.c_str(), r);
+        if (timeRatio(ours, base, &r))
+            std::printf("ratio %s / %s: %.2f\n", ours.c_str(), base.c_str(), r);
     }
 
 private:

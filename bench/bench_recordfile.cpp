@@ -123,8 +123,9 @@ void BM_ReadBars(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_RawReadBars(benchmark::State& state) {
-    const std::string bytes = fileBytes(false);
+// The baseline of reading: one fread of the whole file's bytes.
+void rawRead(benchmark::State& state, bool snapshotForm) {
+    const std::string bytes = fileBytes(snapshotForm);
     FILE* f = fileWith(bytes);
     std::string buffer(bytes.size(), '\0');
     for (auto _ : state) {
@@ -135,6 +136,8 @@ void BM_RawReadBars(benchmark::State& state) {
     fclose(f);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
+
+void BM_RawReadBars(benchmark::State& state) { rawRead(state, false); }
 
 void BM_WriteSnapshots(benchmark::State& state) {
     FILE* f = std::tmpfile();
@@ -174,18 +177,7 @@ void BM_ReadSnapshots(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_RawReadSnapshots(benchmark::State& state) {
-    const std::string bytes = fileBytes(true);
-    FILE* f = fileWith(bytes);
-    std::string buffer(bytes.size(), '\0');
-    for (auto _ : state) {
-        fseek(f, 0, SEEK_SET);
-        benchmark::DoNotOptimize(fread(&buffer[0], 1, buffer.size(), f));
-        benchmark::ClobberMemory();
-    }
-    fclose(f);
-    state.SetItemsProcessed(state.iterations() * kRecords);
-}
+void BM_RawReadSnapshots(benchmark::State& state) { rawRead(state, true); }
 
 BENCHMARK(BM_RawWriteBars);
 BENCHMARK(BM_WriteBars);

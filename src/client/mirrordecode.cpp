@@ -85,14 +85,33 @@ private:
         return uint32_t(word >> (p & 7));  // callers mask: shift + 32 bits fit the word
     }
 
-    // One instantiation per flag width and mode keeps the loop free of their
+    // fetch where the caller knows that 8 bytes are left at p / 8.
+    uint32_t fetchFast(size_t p) const {
+        uint64 word;
+        std::memcpy(&word, m_data + (p >> 3), 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        return uint32_t(word >> (p & 7));
+    }
+
+    struct UnpackState {
+        size_t large, small;  // bit positions of the next large and small fields
+        uint32_t running;
+    };
+
+    // One instantiation per flag width and mode keeps the loops free of their
     // tests. Signs and the large/small choice are applied by masks, not
-    // branches, since both are as random as the data.
+    // branches, since both are as random as the data; a batch of 32 flag bits
+    // without a large flag takes the loop that reads only small fields.
     template <bool Signed, bool Cumulative, bool HasLarge>
     void unpack(int32* out, size_t n);
+    template <bool Signed, bool Cumulative, bool HasLarge, bool Checked>
+    void unpackBatch(UnpackState& state, uint32_t flags, int32* out, size_t n) const;
 
     const unsigned char* m_data = nullptr;
     size_t m_bytes = 0;
+    size_t m_fastEnd = 0;  // reads at bit positions below this have 8 bytes left
     size_t m_count = 0, m_done = 0;
     size_t m_flagCursor = 0, m_largeCursor = 0, m_smallCursor = 0;  // bit positions
     unsigned m_largeWidth = 0, m_smallWidth = 0;
@@ -125,53 +144,83 @@ size_t countLargeFlags(const unsigned char* stream, size_t count, unsigned flagB
     return large;
 }
 
-template <bool Signed, bool Cumulative, bool HasLarge>
-void ColumnCursor::unpack(int32* out, size_t n) {
+template <bool Signed, bool Cumulative, bool HasLarge, bool Checked>
+inline void ColumnCursor::unpackBatch(UnpackState& state, uint32_t flags, int32* out, size_t n) const {
     const unsigned flagBits = Signed ? 2 : 1;
     const size_t largeWidth = m_largeWidth, smallWidth = m_smallWidth;
     const uint32_t largeMask = m_largeMask, smallMask = m_smallMask;
-    size_t flagCursor = m_flagCursor, largeCursor = m_largeCursor, smallCursor = m_smallCursor;
-    uint32_t running = m_running;
+    size_t largeCursor = state.large, smallCursor = state.small;
+    uint32_t running = state.running;
+    for (size_t j = 0; j < n; ++j) {
+        uint32_t magnitude;
+        if (HasLarge) {
+            const size_t large = 0 - size_t(flags & 1u);
+            const size_t at = (largeCursor & large) | (smallCursor & ~large);
+            const uint32_t mask = (largeMask & uint32_t(large)) | (smallMask & ~uint32_t(large));
+            magnitude = (Checked ? fetch(at) : fetchFast(at)) & mask;
+            largeCursor += largeWidth & large;
+            smallCursor += smallWidth & ~large;
+        } else {
+            magnitude = (Checked ? fetch(smallCursor) : fetchFast(smallCursor)) & smallMask;
+            smallCursor += smallWidth;
+        }
+        uint32_t term = magnitude;
+        if (Signed) {
+            // Bit 1 of the pair set means positive.
+            const uint32_t negative = 0u - (((flags >> 1) & 1u) ^ 1u);
+            term = (magnitude ^ negative) - negative;
+        }
+        flags >>= flagBits;
+        if (Cumulative) {
+            running += term;
+            term = running;
+        }
+        out[j] = static_cast<int32>(term);
+    }
+    state.large = largeCursor;
+    state.small = smallCursor;
+    state.running = running;
+}
+
+template <bool Signed, bool Cumulative, bool HasLarge>
+void ColumnCursor::unpack(int32* out, size_t n) {
+    const unsigned flagBits = Signed ? 2 : 1;
+    const size_t perBatch = 32 / flagBits;
+    // The large flags among a batch's flag bits (the even bits of each pair).
+    const uint32_t largeFlags = Signed ? 0x55555555u : 0xffffffffu;
+    UnpackState state{m_largeCursor, m_smallCursor, m_running};
+    size_t flagCursor = m_flagCursor;
     size_t i = 0;
     while (i < n) {
         // 32 flag bits at a time: 32 values with one flag bit, 16 with two.
-        const size_t batch = std::min<size_t>(n - i, 32 / flagBits);
+        const size_t batch = std::min(n - i, perBatch);
         uint32_t flags = 0;
         if (Signed || HasLarge) {
             flags = uint32_t(fetch(flagCursor) & maskOf(unsigned(batch * flagBits)));
             flagCursor += batch * flagBits;
         }
-        for (size_t j = 0; j < batch; ++j, ++i) {
-            uint32_t magnitude;
-            if (HasLarge) {
-                const size_t large = 0 - size_t(flags & 1u);
-                const size_t at = (largeCursor & large) | (smallCursor & ~large);
-                const uint32_t mask = (largeMask & uint32_t(large)) | (smallMask & ~uint32_t(large));
-                magnitude = fetch(at) & mask;
-                largeCursor += largeWidth & large;
-                smallCursor += smallWidth & ~large;
-            } else {
-                magnitude = fetch(smallCursor) & smallMask;
-                smallCursor += smallWidth;
-            }
-            uint32_t term = magnitude;
-            if (Signed) {
-                // Bit 1 of the pair set means positive.
-                const uint32_t negative = 0u - (((flags >> 1) & 1u) ^ 1u);
-                term = (magnitude ^ negative) - negative;
-            }
-            flags >>= flagBits;
-            if (Cumulative) {
-                running += term;
-                term = running;
-            }
-            out[i] = static_cast<int32>(term);
+        // Every read of the batch starts below smallCursor + 32 * perBatch
+        // (the flag and large cursors never pass the small one): when that is
+        // 8 bytes before the stream's end, words are loaded without checks.
+        const bool fast = state.small + 32 * perBatch <= m_fastEnd;
+        const bool anyLarge = HasLarge && (flags & largeFlags) != 0;
+        if (fast) {
+            if (anyLarge)
+                unpackBatch<Signed, Cumulative, true, false>(state, flags, out + i, batch);
+            else
+                unpackBatch<Signed, Cumulative, false, false>(state, flags, out + i, batch);
+        } else {
+            if (anyLarge)
+                unpackBatch<Signed, Cumulative, true, true>(state, flags, out + i, batch);
+            else
+                unpackBatch<Signed, Cumulative, false, true>(state, flags, out + i, batch);
         }
+        i += batch;
     }
     m_flagCursor = flagCursor;
-    m_largeCursor = largeCursor;
-    m_smallCursor = smallCursor;
-    m_running = running;
+    m_largeCursor = state.large;
+    m_smallCursor = state.small;
+    m_running = state.running;
 }
 
 }  // namespace
@@ -230,6 +279,7 @@ MirrorColumnStatus ColumnCursor::open(const unsigned char* column, size_t length
 
     m_data = stream;
     m_bytes = streamBytes;
+    m_fastEnd = streamBytes >= 8 ? (streamBytes - 7) * 8 : 0;
     m_count = h.count;
     m_flagCursor = 0;
     m_largeCursor = flagAreaBits;

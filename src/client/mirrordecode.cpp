@@ -525,6 +525,36 @@ inline int64 rowTime(int32 g1, int32 g2) { return int64(g1) * 1000 + g2; }
 
 bool isTraceMarket(const std::string& market) { return market == "SGT" || market == "HGT"; }
 
+// Where the rows of a block go: the code of the row's id (null for an id
+// not in the dictionary) and the code's entry of the store (null when the
+// store has none yet). Looked up for a whole block before its rows are built,
+// so that the lookups, independent of each other, overlap their cache misses.
+// The pointers stay valid when the store grows: its elements never move.
+struct RowTarget {
+    const std::string* code;
+    std::shared_ptr<FeedraAllData>* slot;
+};
+
+void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                size_t prefetchLines, RowTarget* targets) {
+    for (size_t i = 0; i < block; ++i) {
+        const MirrorCodeById::const_iterator known = dictionary.find(ids.at(i));
+        if (known == dictionary.end()) {
+            targets[i] = RowTarget{nullptr, nullptr};
+            continue;
+        }
+        const MirrorLatestByCode::iterator held = latest.find(known->second);
+        if (held == latest.end()) {
+            targets[i] = RowTarget{&known->second, nullptr};
+            continue;
+        }
+        targets[i] = RowTarget{&known->second, &held->second};
+        // The snapshot the row replaces (full image) or copies (delta).
+        const char* snapshot = reinterpret_cast<const char*>(held->second.get());
+        for (size_t line = 0; line < prefetchLines; ++line) __builtin_prefetch(snapshot + 64 * line);
+    }
+}
+
 // Stores `snapshot` in `slot` (the code's entry of the store) and in `out`.
 void putSnapshot(std::shared_ptr<FeedraAllData>& slot, MirrorSnapshots& out, const std::string& code,
                  std::shared_ptr<FeedraAllData>&& snapshot) {
@@ -609,15 +639,16 @@ MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::
                                &col8, &col9,  &col0,  &colE, &colG, &colD, &colF, &col7};
     const size_t columnCount = sizeof columns / sizeof columns[0];
     assignBlocks(columns, columnCount, scratch);
+    RowTarget targets[kBlockRows];
 
     const bool trace = isTraceMarket(market);
     for (size_t start = 0; start < rows; start += kBlockRows) {
         const size_t block = std::min(kBlockRows, rows - start);
         fillBlocks(columns, columnCount, block);
+        lookUpRows(colI, block, dictionary, latest, 1, targets);
         for (size_t i = 0; i < block; ++i) {
-            const MirrorCodeById::const_iterator known = dictionary.find(colI.at(i));
-            if (known == dictionary.end()) continue;  // no snapshot under an unknown id
-            const std::string& code = known->second;
+            if (targets[i].code == nullptr) continue;  // no snapshot under an unknown id
+            const std::string& code = *targets[i].code;
             std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>();
             s->time = rowTime(colG1.at(i), colG2.at(i));
             s->volume = col1.at(i);
@@ -645,7 +676,7 @@ MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::
                                          "bidPrice: %3% , lastprice: %4%, askPrice: %5% dTick : %6%  time: %7%") %
                            code % s->lastClose % s->bidPrices[0] % s->lastPrice % s->askPrices[0] % tick % s->time)
                               .str());
-            putSnapshot(latest[code], out, code, std::move(s));
+            putSnapshot(targets[i].slot ? *targets[i].slot : latest[code], out, code, std::move(s));
         }
     }
     return MirrorDecodeStatus::Ok;
@@ -671,18 +702,18 @@ MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSON
     Column* const columns[] = {&colI, &colG1, &colG2, &colP, &col1, &col3, &col8, &colE, &col7};
     const size_t columnCount = sizeof columns / sizeof columns[0];
     assignBlocks(columns, columnCount, scratch);
+    RowTarget targets[kBlockRows];
 
     const bool trace = isTraceMarket(market);
     for (size_t start = 0; start < rows; start += kBlockRows) {
         const size_t block = std::min(kBlockRows, rows - start);
         fillBlocks(columns, columnCount, block);
+        lookUpRows(colI, block, dictionary, latest, (sizeof(FeedraAllData) + 63) / 64, targets);
         for (size_t i = 0; i < block; ++i) {
-            const MirrorCodeById::const_iterator known = dictionary.find(colI.at(i));
-            if (known == dictionary.end()) continue;
-            const std::string& code = known->second;
-            const MirrorLatestByCode::iterator held = latest.find(code);
-            if (held == latest.end()) continue;
-            std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>(*held->second);
+            if (targets[i].slot == nullptr) continue;  // an unknown id, or a code without a snapshot
+            const std::string& code = *targets[i].code;
+            std::shared_ptr<FeedraAllData>& held = *targets[i].slot;
+            std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>(*held);
             s->time = rowTime(colG1.at(i), colG2.at(i));
             const int64 oldVolume = s->volume;
             s->volume = addWrapping(s->volume, col1.at(i));
@@ -722,7 +753,7 @@ MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSON
                                          "%4%, stockcode: %5% dTick: %6% time: %7%") %
                            s->lastPrice % s->bidPrices[0] % s->askPrices[0] % market % code % tick % s->time)
                               .str());
-            putSnapshot(held->second, out, code, std::move(s));
+            putSnapshot(held, out, code, std::move(s));
         }
     }
     return MirrorDecodeStatus::Ok;

@@ -559,11 +559,11 @@ void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionar
 void putSnapshot(std::shared_ptr<FeedraAllData>& slot, MirrorSnapshots& out, const std::string& code,
                  std::shared_ptr<FeedraAllData>&& snapshot) {
     slot = snapshot;
-    // Rows usually come in code order: then the insertion needs one comparison.
-    if (out.empty() || out.rbegin()->first < code)
-        out.emplace_hint(out.end(), code, std::move(snapshot));
-    else
-        out[code] = std::move(snapshot);
+    // Rows usually come in code order: then the hint makes the insertion one
+    // comparison. A code already in `out` keeps its node and takes the new
+    // snapshot (the last row of a code wins).
+    const MirrorSnapshots::iterator at = out.emplace_hint(out.end(), code, snapshot);
+    if (at->second != snapshot) at->second = std::move(snapshot);
 }
 
 }  // namespace

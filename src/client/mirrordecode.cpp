@@ -104,9 +104,10 @@ private:
     // tests. Signs and the large/small choice are applied by masks, not
     // branches, since both are as random as the data; a batch of 32 flag bits
     // without a large flag takes the loop that reads only small fields.
-    template <bool Signed, bool Cumulative, bool HasLarge>
+    // SmallZero: the small width is 0, so a value not flagged large is 0.
+    template <bool Signed, bool Cumulative, bool HasLarge, bool SmallZero>
     void unpack(int32* out, size_t n);
-    template <bool Signed, bool Cumulative, bool HasLarge, bool Checked>
+    template <bool Signed, bool Cumulative, bool HasLarge, bool SmallZero, bool Checked>
     void unpackBatch(UnpackState& state, uint32_t flags, int32* out, size_t n) const;
 
     const unsigned char* m_data = nullptr;
@@ -117,7 +118,11 @@ private:
     unsigned m_largeWidth = 0, m_smallWidth = 0;
     uint32_t m_largeMask = 0, m_smallMask = 0;
     uint32_t m_running = 0;
-    void (ColumnCursor::*m_unpack)(int32*, size_t) = nullptr;
+    typedef void (ColumnCursor::*Unpacker)(int32*, size_t);
+    template <bool Signed, bool Cumulative>
+    static Unpacker pickUnpack(bool large, bool smallZero);
+    static Unpacker pickUnpack(bool isSigned, bool cumulative, bool large, bool smallZero);
+    Unpacker m_unpack = nullptr;
 };
 
 // Number of large flags among the `count` values of the flag area.
@@ -144,7 +149,7 @@ size_t countLargeFlags(const unsigned char* stream, size_t count, unsigned flagB
     return large;
 }
 
-template <bool Signed, bool Cumulative, bool HasLarge, bool Checked>
+template <bool Signed, bool Cumulative, bool HasLarge, bool SmallZero, bool Checked>
 inline void ColumnCursor::unpackBatch(UnpackState& state, uint32_t flags, int32* out, size_t n) const {
     const unsigned flagBits = Signed ? 2 : 1;
     const size_t largeWidth = m_largeWidth, smallWidth = m_smallWidth;
@@ -153,13 +158,21 @@ inline void ColumnCursor::unpackBatch(UnpackState& state, uint32_t flags, int32*
     uint32_t running = state.running;
     for (size_t j = 0; j < n; ++j) {
         uint32_t magnitude;
-        if (HasLarge) {
+        if (HasLarge && SmallZero) {
+            // The large cursor is always a valid read position (it never
+            // passes the small one); a small value masks the field to 0.
+            const size_t large = 0 - size_t(flags & 1u);
+            magnitude = (Checked ? fetch(largeCursor) : fetchFast(largeCursor)) & (largeMask & uint32_t(large));
+            largeCursor += largeWidth & large;
+        } else if (HasLarge) {
             const size_t large = 0 - size_t(flags & 1u);
             const size_t at = (largeCursor & large) | (smallCursor & ~large);
             const uint32_t mask = (largeMask & uint32_t(large)) | (smallMask & ~uint32_t(large));
             magnitude = (Checked ? fetch(at) : fetchFast(at)) & mask;
             largeCursor += largeWidth & large;
             smallCursor += smallWidth & ~large;
+        } else if (SmallZero) {
+            magnitude = 0;
         } else {
             magnitude = (Checked ? fetch(smallCursor) : fetchFast(smallCursor)) & smallMask;
             smallCursor += smallWidth;
@@ -182,7 +195,7 @@ inline void ColumnCursor::unpackBatch(UnpackState& state, uint32_t flags, int32*
     state.running = running;
 }
 
-template <bool Signed, bool Cumulative, bool HasLarge>
+template <bool Signed, bool Cumulative, bool HasLarge, bool SmallZero>
 void ColumnCursor::unpack(int32* out, size_t n) {
     const unsigned flagBits = Signed ? 2 : 1;
     const size_t perBatch = 32 / flagBits;
@@ -206,14 +219,14 @@ void ColumnCursor::unpack(int32* out, size_t n) {
         const bool anyLarge = HasLarge && (flags & largeFlags) != 0;
         if (fast) {
             if (anyLarge)
-                unpackBatch<Signed, Cumulative, true, false>(state, flags, out + i, batch);
+                unpackBatch<Signed, Cumulative, true, SmallZero, false>(state, flags, out + i, batch);
             else
-                unpackBatch<Signed, Cumulative, false, false>(state, flags, out + i, batch);
+                unpackBatch<Signed, Cumulative, false, SmallZero, false>(state, flags, out + i, batch);
         } else {
             if (anyLarge)
-                unpackBatch<Signed, Cumulative, true, true>(state, flags, out + i, batch);
+                unpackBatch<Signed, Cumulative, true, SmallZero, true>(state, flags, out + i, batch);
             else
-                unpackBatch<Signed, Cumulative, false, true>(state, flags, out + i, batch);
+                unpackBatch<Signed, Cumulative, false, SmallZero, true>(state, flags, out + i, batch);
         }
         i += batch;
     }
@@ -255,6 +268,21 @@ bool readMirrorColumnHeader(const unsigned char* column, size_t length, MirrorCo
 
 namespace {
 
+template <bool Signed, bool Cumulative>
+ColumnCursor::Unpacker ColumnCursor::pickUnpack(bool large, bool smallZero) {
+    if (large)
+        return smallZero ? &ColumnCursor::unpack<Signed, Cumulative, true, true>
+                         : &ColumnCursor::unpack<Signed, Cumulative, true, false>;
+    return smallZero ? &ColumnCursor::unpack<Signed, Cumulative, false, true>
+                     : &ColumnCursor::unpack<Signed, Cumulative, false, false>;
+}
+
+ColumnCursor::Unpacker ColumnCursor::pickUnpack(bool isSigned, bool cumulative, bool large, bool smallZero) {
+    if (isSigned)
+        return cumulative ? pickUnpack<true, true>(large, smallZero) : pickUnpack<true, false>(large, smallZero);
+    return cumulative ? pickUnpack<false, true>(large, smallZero) : pickUnpack<false, false>(large, smallZero);
+}
+
 MirrorColumnStatus ColumnCursor::open(const unsigned char* column, size_t length, size_t capacity) {
     openEmpty();
     MirrorColumnHeader h;
@@ -289,18 +317,7 @@ MirrorColumnStatus ColumnCursor::open(const unsigned char* column, size_t length
     m_largeMask = uint32_t(maskOf(h.largeWidth));
     m_smallMask = uint32_t(maskOf(h.smallWidth));
     m_running = static_cast<uint32_t>(h.effectiveBase());
-    const bool large = h.largeCount > 0;
-    if (h.isSigned) {
-        if (h.cumulative)
-            m_unpack = large ? &ColumnCursor::unpack<true, true, true> : &ColumnCursor::unpack<true, true, false>;
-        else
-            m_unpack = large ? &ColumnCursor::unpack<true, false, true> : &ColumnCursor::unpack<true, false, false>;
-    } else {
-        if (h.cumulative)
-            m_unpack = large ? &ColumnCursor::unpack<false, true, true> : &ColumnCursor::unpack<false, true, false>;
-        else
-            m_unpack = large ? &ColumnCursor::unpack<false, false, true> : &ColumnCursor::unpack<false, false, false>;
-    }
+    m_unpack = pickUnpack(h.isSigned, h.cumulative, h.largeCount > 0, h.smallWidth == 0);
     return MirrorColumnStatus::Ok;
 }
 

@@ -17,7 +17,7 @@ namespace {
 std::string data(const std::string& name) { return sourceDir() + "/tests/data/" + name; }
 const std::string kConfig = data("futures.ini");
 const std::string kHolidays = data("holidays.txt");
-const std::string kSpecial = data("futures_special.txt");
+const std::string kSpecial = data("futures_extralist.txt");
 
 std::vector<int> holidays() { return FL::loadHolidaysFromFile(kHolidays); }
 

@@ -19,7 +19,7 @@ namespace {
 
 std::string data(const std::string& name) { return sourceDir() + "/tests/data/" + name; }
 const std::string kHolidays = data("holidays.txt");
-const std::string kSpecial = data("if_special.txt");
+const std::string kSpecial = data("if_extralist.txt");
 
 std::vector<std::string> ask(const std::vector<int>& hol, const std::vector<std::string>& queries) {
     std::ostringstream in;

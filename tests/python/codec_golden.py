@@ -24,10 +24,10 @@ def arr(t, n):
     return ("arr", t, n)
 
 
-def seq(spec):
-    """spec: "key:type key:type ..." with types i32 i64 f64 str."""
+def seq(layout):
+    """layout: "key:type key:type ..." with types i32 i64 f64 str."""
     out = []
-    for item in spec.split():
+    for item in layout.split():
         k, t = item.split(":")
         out.append((k, t))
     return out

@@ -163,6 +163,19 @@ std::shared_ptr<R> readOrEmpty(const bson::BSONObj& document, Fill fill) {
     }
 }
 
+// Lets every exception pass to the caller (the record made so far is
+// released). A document that fails validation raises the BSON library's
+// invalid-object error (code 10334) before any field is read.
+template <class R, class Fill>
+std::shared_ptr<R> readPassingErrors(const bson::BSONObj& document, Fill fill) {
+    if (!isValidDocument(document)) {
+        throw bson::MsgAssertionException(10334, "Invalid BSONObj: the document's bytes are not sound");
+    }
+    std::shared_ptr<R> record = std::make_shared<R>();
+    fill(document, *record);
+    return record;
+}
+
 }  // namespace codec_detail
 }  // namespace feedra
 

@@ -4,13 +4,14 @@
 
 #include <climits>
 #include <functional>
-#include <set>
 #include <typeinfo>
 
 #include "feedra/bardata.h"
 #include "feedra/feedracodec.h"
+#include "feedra/findata.h"
 #include "feedra/level2data.h"
 #include "feedra/rankdata.h"
+#include "feedra/refdata.h"
 #include "feedra/snapshot.h"
 #include "feedra/statsdata.h"
 #include "testing/codecgolden.h"
@@ -51,7 +52,9 @@ const std::vector<Entry>& table() {
         entry<LiangRongTradeInfo>(2016, liangRongTradeInfo2BsonRaw),
         entry<HighLowLimitStat>(2017, highLowLimitStat2BsonRaw),
         entry<QuoteAuxLevel1>(2018, quoteAuxLevel12BsonRaw),
+        entry<PrivateFundNavInfo>(2020, privateFundNavInfo2BsonRaw),
         entry<KLineData>(2026, kLineData2BsonRaw),
+        entry<GovernmentLoanRate>(2032, governmentLoanRate2BsonRaw),
         entry<SgtHgtOwnSharesRank>(2033, sgtHgtOwnShareRank2BsonRaw),
         entry<FeedraAllData>(3000, feedraAllData2BsonRaw),
         entry<KLineData>(3001, kLineData2BsonRaw),
@@ -71,16 +74,24 @@ const std::vector<Entry>& table() {
         entry<MainContract>(5004, mainContract2BsonRaw),
         entry<FutureHolderRank>(5008, futureHolderRank2BsonRaw),
         entry<BlockTradeOrder>(5100, blockTradeOrder2BsonRaw),
+        entry<FinanceDataBalanceSheet>(7001, financeDataBalanceSheet2BsonRaw),
+        entry<FinanceDataShareIncome>(7002, financeDataShareIncome2BsonRaw),
+        entry<FinanceDataCashFlow>(7003, financeDataCashFlow2BsonRaw),
+        entry<FinanceDataCapital>(7004, financeDataCapital2BsonRaw),
+        entry<FinanceDataShareholder>(7005, financeDataShareholder2BsonRaw),
+        entry<FinanceDataTop10Holder>(7006, financeDataTop10Holder2BsonRaw),
+        entry<FinanceDataTop10Holder>(7007, financeDataTop10Holder2BsonRaw),
+        entry<FinanceDataPerShare>(7008, financeDataPerShare2BsonRaw),
+        entry<FinanceDataNews>(7009, financeDataNews2BsonRaw),
+        entry<FinanceDataReport>(7010, financeDataReport2BsonRaw),
+        entry<QaData>(7011, qaData2BsonRaw),
         entry<CustomData>(8000, customData2BsonRaw),
         entry<CustomData>(8517, customData2BsonRaw),
         entry<CustomData>(8999, customData2BsonRaw),
+        entry<Notice>(9000, notice2BsonRaw),
     };
     return all;
 }
-
-// Codes of the table whose forms this build does not have yet: they select
-// nothing, like an unknown code.
-const std::set<int> kNotWired = {2020, 2032, 7001, 7002, 7003, 7004, 7005, 7006, 7007, 7008, 7009, 7010, 7011, 9000};
 
 const Entry* entryOf(int code) {
     for (const Entry& e : table())
@@ -131,7 +142,7 @@ TEST(Dispatch, OnlyTheCodesOfTheTableSelectAForm) {
     for (int code : {INT_MIN, INT_MIN + 1, -1010, -8000, 65536 + 1010, INT_MAX}) codes.push_back(code);
     int selected = 0;
     for (int code : codes) {
-        const bool known = isKnownQuoteDataType(code) && kNotWired.count(code) == 0;
+        const bool known = isKnownQuoteDataType(code);
         std::shared_ptr<FeedraBase> r = bsonRaw2FeedraBase(code, timeOnly);
         ASSERT_EQ(static_cast<bool>(r), known) << code;
         if (!known) {
@@ -182,4 +193,5 @@ TEST(Dispatch, ReaderRulesPassThrough) {
     EXPECT_THROW(bsonRaw2FeedraBase(5004, badTime), bson::DBException);
     EXPECT_THROW(bsonRaw2FeedraBase(2012, badTime), bson::DBException);
     EXPECT_THROW(bsonRaw2FeedraBase(4015, badTime), bson::DBException);
+    EXPECT_THROW(bsonRaw2FeedraBase(7009, badTime), bson::DBException);  // FinanceDataNews
 }

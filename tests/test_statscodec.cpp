@@ -159,9 +159,11 @@ TEST(StatsCodec, CorruptDocumentGivesFailureResult) {
     EXPECT_FALSE(bsonRaw2SgtHgtOwnShareStatistic(doc));
     EXPECT_FALSE(bsonRaw2SgtHgtOwnSharesDetail(doc));
 
-    EXPECT_EQ(codeOfPassedException([&] { bsonRaw2MainContract(doc); }), 10334);
-    EXPECT_EQ(codeOfPassedException([&] { bsonRaw2WarehouseReceipt(doc); }), 10334);
-    EXPECT_EQ(codeOfPassedException([&] { bsonRaw2SectorChangeHistory(doc); }), 10334);
+    // The readers that catch nothing raise the library's InvalidBSON error.
+    const int invalidBson = bson::ErrorCodes::InvalidBSON;
+    EXPECT_EQ(codeOfPassedException([&] { bsonRaw2MainContract(doc); }), invalidBson);
+    EXPECT_EQ(codeOfPassedException([&] { bsonRaw2WarehouseReceipt(doc); }), invalidBson);
+    EXPECT_EQ(codeOfPassedException([&] { bsonRaw2SectorChangeHistory(doc); }), invalidBson);
 }
 
 TEST(StatsCodec, FullSectorInfoGoldenDocument) {

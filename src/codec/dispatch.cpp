@@ -1,8 +1,10 @@
 #include "feedra/dispatch.h"
 
+#include "feedra/fincodec.h"
 #include "feedra/level2codec.h"
 #include "feedra/quotedatatype.h"
 #include "feedra/rankcodec.h"
+#include "feedra/refcodec.h"
 #include "feedra/snapshotcodec.h"
 #include "feedra/statscodec.h"
 
@@ -50,7 +52,11 @@ std::shared_ptr<FeedraBase> readAsBase(const bson::BSONObj document) {
       FEEDRA_FORM(LiangRongTradeInfo, liangRongTradeInfo2BsonRaw, bsonRaw2LiangRongTradeInfoData))      \
     X(HighLowLimitStat, FEEDRA_FORM(HighLowLimitStat, highLowLimitStat2BsonRaw, bsonRaw2HighLowLimitStat)) \
     X(QuoteAuxLevel1, FEEDRA_FORM(QuoteAuxLevel1, quoteAuxLevel12BsonRaw, bsonRaw2QuoteAuxLevel1))      \
+    X(PrivateFundNavInfo,                                                                               \
+      FEEDRA_FORM(PrivateFundNavInfo, privateFundNavInfo2BsonRaw, bsonRaw2PrivateFundNavInfo))          \
     X(KLineData2026, kKLineData)                                                                        \
+    X(GovernmentLoanRate,                                                                               \
+      FEEDRA_FORM(GovernmentLoanRate, governmentLoanRate2BsonRaw, bsonRaw2GovernmentLoanRate))          \
     X(SgtHgtOwnSharesRank,                                                                              \
       FEEDRA_FORM(SgtHgtOwnSharesRank, sgtHgtOwnShareRank2BsonRaw, bsonRaw2SgtHgtOwnSharesRank))        \
     X(FeedraAllData, kFeedraAllData)                                                                    \
@@ -72,7 +78,26 @@ std::shared_ptr<FeedraBase> readAsBase(const bson::BSONObj document) {
     X(LongHuBang, FEEDRA_FORM(LongHuBang, longHuBang2BsonRaw, bsonRaw2LongHuBangData))                  \
     X(MainContract, FEEDRA_FORM(MainContract, mainContract2BsonRaw, bsonRaw2MainContract))              \
     X(FutureHolderRank, FEEDRA_FORM(FutureHolderRank, futureHolderRank2BsonRaw, bsonRaw2FutureHolderRank)) \
-    X(BlockTradeOrder, FEEDRA_FORM(BlockTradeOrder, blockTradeOrder2BsonRaw, bsonRaw2BlockTradeOrder))
+    X(BlockTradeOrder, FEEDRA_FORM(BlockTradeOrder, blockTradeOrder2BsonRaw, bsonRaw2BlockTradeOrder))  \
+    X(FinanceDataBalanceSheet, FEEDRA_FORM(FinanceDataBalanceSheet, financeDataBalanceSheet2BsonRaw,    \
+                                           bsonRaw2FinanceDataBalanceSheet))                            \
+    X(FinanceDataShareIncome, FEEDRA_FORM(FinanceDataShareIncome, financeDataShareIncome2BsonRaw,       \
+                                          bsonRaw2FinanceDataShareIncome))                              \
+    X(FinanceDataCashFlow,                                                                              \
+      FEEDRA_FORM(FinanceDataCashFlow, financeDataCashFlow2BsonRaw, bsonRaw2FinanceDataCashFlow))       \
+    X(FinanceDataCapital,                                                                               \
+      FEEDRA_FORM(FinanceDataCapital, financeDataCapital2BsonRaw, bsonRaw2FinanceDataCapital))          \
+    X(FinanceDataShareholder, FEEDRA_FORM(FinanceDataShareholder, financeDataShareholder2BsonRaw,       \
+                                          bsonRaw2FinanceDataShareholder))                              \
+    X(FinanceDataTop10Holder, kFinanceDataTop10Holder)                                                  \
+    X(FinanceDataTop10Holder7007, kFinanceDataTop10Holder)                                              \
+    X(FinanceDataPerShare,                                                                              \
+      FEEDRA_FORM(FinanceDataPerShare, financeDataPerShare2BsonRaw, bsonRaw2FinanceDataPerShare))       \
+    X(FinanceDataNews, FEEDRA_FORM(FinanceDataNews, financeDataNews2BsonRaw, bsonRaw2FinanceDataNews))  \
+    X(FinanceDataReport,                                                                                \
+      FEEDRA_FORM(FinanceDataReport, financeDataReport2BsonRaw, bsonRaw2FinanceDataReport))             \
+    X(QaData, FEEDRA_FORM(QaData, qaData2BsonRaw, bsonRaw2QaData))                                      \
+    X(Notice, FEEDRA_FORM(Notice, notice2BsonRaw, bsonRaw2Notice))
 
 // The forms shared by several codes.
 const Form kTransactionCount = FEEDRA_FORM(TransactionCount, transactionCount2BsonRaw, bsonRaw2TransactionCount);
@@ -80,6 +105,8 @@ const Form kKLineData = FEEDRA_FORM(KLineData, kLineData2BsonRaw, bsonRaw2KLineD
 const Form kFeedraAllData = FEEDRA_FORM(FeedraAllData, feedraAllData2BsonRaw, bsonRaw2FeedraAllData);
 const Form kFeedraOffsetBalance =
     FEEDRA_FORM(FeedraOffsetBalance, feedraOffsetBalance2BsonRaw, bsonRaw2FeedraOffsetBalance);
+const Form kFinanceDataTop10Holder =
+    FEEDRA_FORM(FinanceDataTop10Holder, financeDataTop10Holder2BsonRaw, bsonRaw2FinanceDataTop10Holder);
 const Form kCustomData = FEEDRA_FORM(CustomData, customData2BsonRaw, bsonRaw2CustomData);
 
 // The form that `type` selects, or null.

@@ -10,9 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <mongo/bson/bson_validate.h>
 
 #include "feedra/codecutil.h"
 #include "utils/bson.h"
@@ -26,7 +29,8 @@ namespace codec_detail {
 // position in the reader's order. Built once per form; read-only after.
 class KeyIndex {
 public:
-    static constexpr int kMaxKeys = 128;
+    // Below kSlots, so that every probe sequence ends at a free slot.
+    static constexpr int kMaxKeys = 192;
 
     KeyIndex(const char* const* keys, int count) {
         for (Slot& s : slots_) s = Slot{0, -1};
@@ -70,6 +74,7 @@ public:
 
 private:
     static constexpr size_t kSlots = 256;
+    static_assert(kMaxKeys < static_cast<int>(kSlots), "a full table never ends a probe");
     struct Slot {
         uint32_t packed;
         int16_t index;
@@ -163,14 +168,25 @@ std::shared_ptr<R> readOrEmpty(const bson::BSONObj& document, Fill fill) {
     }
 }
 
-// Lets every exception pass to the caller (the record made so far is
-// released). A document that fails validation raises the BSON library's
-// invalid-object error (code 10334) before any field is read.
+// Raises the BSON library's assertion exception (bson::MsgAssertionException)
+// when the document's bytes are not sound, with the library's own message
+// ("Invalid BSONObj size: <n>" or its validation reason).
+inline void requireValidDocument(const bson::BSONObj& document) {
+    const int size = document.objsize();
+    if (size < 5) {
+        std::ostringstream message;
+        message << "Invalid BSONObj size: " << size;
+        bson::msgasserted(10334, message.str());
+    }
+    bson::massertStatusOK(bson::validateBSON(document.objdata(), static_cast<uint64_t>(size)));
+}
+
+// Catches nothing: an exception while decoding (or on a document that fails
+// validation, see requireValidDocument) reaches the caller, and the record
+// made so far is released.
 template <class R, class Fill>
 std::shared_ptr<R> readPassingErrors(const bson::BSONObj& document, Fill fill) {
-    if (!isValidDocument(document)) {
-        throw bson::MsgAssertionException(10334, "Invalid BSONObj: the document's bytes are not sound");
-    }
+    requireValidDocument(document);
     std::shared_ptr<R> record = std::make_shared<R>();
     fill(document, *record);
     return record;
@@ -199,6 +215,8 @@ std::shared_ptr<R> readPassingErrors(const bson::BSONObj& document, Fill fill) {
 // running `slot` for FEEDRA_FORM_READ.
 #define FEEDRA_PICK(FORM, d)                                                                \
     static const char* const keys_[] = {FORM(FEEDRA_FORM_KEY)};                             \
+    static_assert(sizeof(keys_) / sizeof(keys_[0]) <= ::feedra::codec_detail::KeyIndex::kMaxKeys, \
+                  "form longer than the key index holds");                                 \
     static const ::feedra::codec_detail::KeyIndex index_(keys_, sizeof(keys_) / sizeof(keys_[0])); \
     bson::BSONElement picked[sizeof(keys_) / sizeof(keys_[0])];                             \
     index_.pick(d, picked);                                                                 \

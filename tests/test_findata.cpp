@@ -1,0 +1,114 @@
+// Financial statement records: defaults, copies, moves and change detection.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "feedra/bardata.h"
+#include "feedra/findata.h"
+#include "testing/fieldprobe.h"
+
+using namespace feedra;
+using namespace feedra_testing;
+
+namespace {
+
+// Copies carry every field; moves (where `movesTexts`) take the texts and
+// leave the source's numbers as they were; otherwise a move copies.
+template <class R>
+void expectCopiesAndMoves(const std::string& record, const std::vector<FieldProbe<R>>& probes,
+                          bool movesTexts) {
+    SCOPED_TRACE(record);
+    R source;
+    fillAll(source, probes);
+    source.time = 9;
+    const R original(source);
+    R assignedCopy;
+    assignedCopy = original;
+
+    R moved(std::move(source));
+    R assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.time, 9);
+    EXPECT_EQ(source.time, 9);
+    for (const auto& p : probes) {
+        EXPECT_NE(p.number(original), 0.0) << p.name;
+        EXPECT_EQ(p.number(assignedCopy), p.number(original)) << p.name;
+        EXPECT_EQ(p.number(assigned), p.number(original)) << p.name;
+        bool emptied = movesTexts && p.type == "std::string";
+        EXPECT_EQ(p.number(source), emptied ? 0.0 : p.number(original)) << p.name;
+        EXPECT_EQ(p.number(moved), emptied ? 0.0 : p.number(original)) << p.name;
+    }
+}
+
+// The base rule: only the time counts, whatever the fields.
+template <class R>
+void expectBaseRule(const std::string& record, const std::vector<FieldProbe<R>>& probes) {
+    expectChangeRules(record, probes, allFields(probes, Rule::Ignored));
+    R a;
+    a.time = 5;
+    auto other = std::make_shared<KLineData>();
+    other->time = 5;
+    EXPECT_FALSE(a.notEqual(other)) << record;
+    other->time = 6;
+    EXPECT_TRUE(a.notEqual(other)) << record;
+    EXPECT_FALSE(a.notEqual(std::shared_ptr<FeedraBase>())) << record;
+}
+
+#define ALL_FIN_RECORDS(X)                                                              \
+    X(FinanceDataBalanceSheet, FEEDRA_FINANCEDATABALANCESHEET_FIELDS, 147, true)        \
+    X(FinanceDataShareIncome, FEEDRA_FINANCEDATASHAREINCOME_FIELDS, 73, true)           \
+    X(FinanceDataCashFlow, FEEDRA_FINANCEDATACASHFLOW_FIELDS, 112, true)                \
+    X(FinanceDataCapital, FEEDRA_FINANCEDATACAPITAL_FIELDS, 7, false)                   \
+    X(FinanceDataShareholder, FEEDRA_FINANCEDATASHAREHOLDER_FIELDS, 8, false)           \
+    X(FinanceDataTop10Holder, FEEDRA_FINANCEDATATOP10HOLDER_FIELDS, 9, true)            \
+    X(FinanceDataPerShare, FEEDRA_FINANCEDATAPERSHARE_FIELDS, 29, false)                \
+    X(FinanceDataNews, FEEDRA_FINANCEDATANEWS_FIELDS, 4, true)                          \
+    X(FinanceDataReport, FEEDRA_FINANCEDATAREPORT_FIELDS, 4, true)
+
+}  // namespace
+
+// Field counts after time: the numbered fields plus the carried-along array
+// (or `extra`) counted as one.
+TEST(FinData, DefaultsOverGarbage) {
+#define CHECK_DEFAULTS(R, LIST, count, moves) expectDefaults(#R, FEEDRA_PROBES(R, LIST), count);
+    ALL_FIN_RECORDS(CHECK_DEFAULTS)
+#undef CHECK_DEFAULTS
+    // A shared-pointer construction too.
+    auto sheet = std::make_shared<FinanceDataBalanceSheet>();
+    for (const auto& p : FEEDRA_PROBES(FinanceDataBalanceSheet, FEEDRA_FINANCEDATABALANCESHEET_FIELDS))
+        EXPECT_EQ(p.number(*sheet), 0.0) << p.name;
+}
+
+TEST(FinData, CopiesAndMoves) {
+#define CHECK_COPIES(R, LIST, count, moves) expectCopiesAndMoves<R>(#R, FEEDRA_PROBES(R, LIST), moves);
+    ALL_FIN_RECORDS(CHECK_COPIES)
+#undef CHECK_COPIES
+    // The carried-along values travel with copies and moves, element by element.
+    FinanceDataCashFlow flow;
+    for (int i = 0; i < 6; ++i) flow.extraValues[i] = 10 + i;
+    FinanceDataCashFlow copy(flow), moved(std::move(flow));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(copy.extraValues[i], 10 + i);
+        EXPECT_EQ(moved.extraValues[i], 10 + i);
+    }
+    // Moving onto itself keeps the texts.
+    FinanceDataNews news;
+    news.value1 = "kept";
+    FinanceDataNews& alias = news;
+    news = std::move(alias);
+    EXPECT_EQ(news.value1, "kept");
+}
+
+TEST(FinData, NotEqualComparesTimesOnly) {
+#define CHECK_RULE(R, LIST, count, moves) expectBaseRule<R>(#R, FEEDRA_PROBES(R, LIST));
+    ALL_FIN_RECORDS(CHECK_RULE)
+#undef CHECK_RULE
+}
+
+TEST(FinData, BaseBehaviourKept) {
+    FinanceDataShareIncome income;
+    EXPECT_EQ(income.getVol(), 0);
+    EXPECT_EQ(income.writeToFile(nullptr, FeedraBaseSet(), 1.0), -1);
+}

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <thread>
 
+#include <log4cxx/basicconfigurator.h>
+#include <log4cxx/logger.h>
+
 #include "net/rpcengine.h"
 #include "testing/rpcserver.h"
 #include "utils/configuration.h"
@@ -121,7 +124,8 @@ TEST(NetEngine, ClientsFromSettingsAndFromTheConfiguration) {
     monitor->emitSubscribe(net::CONNECT_FUNC, BSON("success" << true), b.callback());
     ASSERT_TRUE(waitUntil([&] { return b.get().size() == 1; }));
     EXPECT_EQ(b.get()[0], 0);
-    EXPECT_EQ(server.accepted(), 2u);
+    // The client's connect event can precede the server's accept.
+    EXPECT_TRUE(waitUntil([&] { return server.accepted() == 2u; }));
     e.setConfig(boost::shared_ptr<utils::Configuration>());
 }
 
@@ -145,4 +149,28 @@ TEST(NetEngine, KeepsEveryTopologyClient) {
     }
     EXPECT_FALSE(weak.expired());  // the engine holds it
     EXPECT_TRUE(e.topologyClients("nobody").empty());
+}
+
+// A host that exits with the engine still running and a client still trying
+// (and logging) must exit cleanly: the threads are stopped before the statics
+// they use are destroyed.
+TEST(NetEngineDeathTest, ExitWithTheEngineRunningIsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            log4cxx::BasicConfigurator::configure();
+            log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getAll());
+            net::RPCEngine& e = engine();
+            e.start(4);
+            net::RPCClientConfig c;
+            c.address = "127.0.0.1:1";  // refused: the client retries and logs
+            c.reconnectInterval = 1;
+            c.timeUnitMs = 1;
+            auto client = e.createClientByConfig("exit", c);
+            client->emitSubscribe(net::CONNECT_FUNC, bson::BSONObj(),
+                                  [](const bson::BSONObj&, const bson::BSONObj&, bool) {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -159,8 +159,8 @@ TEST(StatsCodec, CorruptDocumentGivesFailureResult) {
     EXPECT_FALSE(bsonRaw2SgtHgtOwnShareStatistic(doc));
     EXPECT_FALSE(bsonRaw2SgtHgtOwnSharesDetail(doc));
 
-    // The readers that catch nothing raise the library's InvalidBSON error.
-    const int invalidBson = bson::ErrorCodes::InvalidBSON;
+    // The readers that catch nothing raise the library's invalid-object error.
+    const int invalidBson = 10334;
     EXPECT_EQ(codeOfPassedException([&] { bsonRaw2MainContract(doc); }), invalidBson);
     EXPECT_EQ(codeOfPassedException([&] { bsonRaw2WarehouseReceipt(doc); }), invalidBson);
     EXPECT_EQ(codeOfPassedException([&] { bsonRaw2SectorChangeHistory(doc); }), invalidBson);

@@ -21,7 +21,7 @@
 //   - bsonRaw2SectorChangeHistory, bsonRaw2MainContract,
 //     bsonRaw2WarehouseReceipt let the exception pass (bson::DBException and
 //     kin, or std::bad_alloc); an invalid document raises the BSON library's
-//     bson::MsgAssertionException with its validation error (InvalidBSON).
+//     invalid-object error (bson::MsgAssertionException, code 10334).
 // The catching readers also return an empty pointer when the record itself
 // cannot be allocated.
 //

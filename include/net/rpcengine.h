@@ -41,9 +41,11 @@ public:
     // Starts `threads` (at least 1) threads running the io_service. False when
     // already running.
     bool start(int threads = 4);
-    // Stops the threads and joins them (must not be called from one of them:
-    // then it only asks them to stop and returns false). Handlers not yet run
-    // stay queued and run after the next start. True when it stopped them.
+    // Stops the threads and joins them. Called from one of them, it only asks
+    // them to stop and returns false. Handlers not yet run stay queued and run
+    // after the next start. True when it stopped them. A started engine is
+    // also stopped at process exit, before the statics its handlers use are
+    // destroyed; hosts should still stop it before unloading the library.
     bool stop();
     bool isRunning() const;
 

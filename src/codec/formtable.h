@@ -10,12 +10,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <mongo/bson/bson_validate.h>
 
 #include "feedra/codecutil.h"
 #include "utils/bson.h"
@@ -168,25 +165,14 @@ std::shared_ptr<R> readOrEmpty(const bson::BSONObj& document, Fill fill) {
     }
 }
 
-// Raises the BSON library's assertion exception (bson::MsgAssertionException)
-// when the document's bytes are not sound, with the library's own message
-// ("Invalid BSONObj size: <n>" or its validation reason).
-inline void requireValidDocument(const bson::BSONObj& document) {
-    const int size = document.objsize();
-    if (size < 5) {
-        std::ostringstream message;
-        message << "Invalid BSONObj size: " << size;
-        bson::msgasserted(10334, message.str());
-    }
-    bson::massertStatusOK(bson::validateBSON(document.objdata(), static_cast<uint64_t>(size)));
-}
-
-// Catches nothing: an exception while decoding (or on a document that fails
-// validation, see requireValidDocument) reaches the caller, and the record
-// made so far is released.
+// Lets every exception pass to the caller (the record made so far is
+// released). A document that fails validation raises the BSON library's
+// invalid-object error (code 10334) before any field is read.
 template <class R, class Fill>
 std::shared_ptr<R> readPassingErrors(const bson::BSONObj& document, Fill fill) {
-    requireValidDocument(document);
+    if (!isValidDocument(document)) {
+        throw bson::MsgAssertionException(10334, "Invalid BSONObj: the document's bytes are not sound");
+    }
     std::shared_ptr<R> record = std::make_shared<R>();
     fill(document, *record);
     return record;

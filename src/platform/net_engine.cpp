@@ -3,6 +3,8 @@
 #include "net/rpcengine.h"
 
 #include <boost/make_shared.hpp>
+#include <cstdlib>
+#include <log4cxx/logmanager.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +55,54 @@ void runLoop(boost::asio::io_service* io) {
         }
     }
 }
+
+// Stops and joins the threads of a state; false when not running or when
+// called from one of its own threads (then they are only asked to stop).
+bool stopState(EngineState& state) {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (!state.running) return false;
+        state.work.reset();
+        state.io.stop();
+        if (state.onEngineThread()) return false;  // they stop; the next stop joins
+        threads.swap(state.threads);
+        state.running = false;
+    }
+    for (std::thread& t : threads) t.join();
+    return true;
+}
+
+// Threads still running when the process exits would meet log4cxx and other
+// statics after their destruction. The first start of an engine registers it
+// here, and the first start of all registers stopAtExit: atexit handlers and
+// static destructors run in reverse order of registration, so the threads are
+// stopped and joined before anything that existed at that start is destroyed.
+// The logging system is brought up first for that reason. States are never
+// released, so the list never dangles.
+std::mutex g_startedMutex;
+std::vector<EngineState*>* g_started = new std::vector<EngineState*>;
+
+void stopAtExit() {
+    std::vector<EngineState*> states;
+    {
+        std::lock_guard<std::mutex> lock(g_startedMutex);
+        states = *g_started;
+    }
+    for (EngineState* s : states) stopState(*s);
+}
+
+void registerStopAtExit(EngineState* state) {
+    static const bool registered = [] {
+        log4cxx::LogManager::getRootLogger();
+        return std::atexit(stopAtExit) == 0;
+    }();
+    (void)registered;
+    std::lock_guard<std::mutex> lock(g_startedMutex);
+    for (EngineState* s : *g_started)
+        if (s == state) return;
+    g_started->push_back(state);
+}
 }  // namespace
 
 RPCEngine::RPCEngine() : m_state(new EngineState) {}
@@ -60,6 +110,7 @@ RPCEngine::RPCEngine() : m_state(new EngineState) {}
 RPCEngine::~RPCEngine() {}
 
 bool RPCEngine::start(int threads) {
+    registerStopAtExit(m_state);
     std::lock_guard<std::mutex> lock(m_state->mutex);
     if (m_state->running) return false;
     if (threads < 1) threads = 1;
@@ -70,20 +121,7 @@ bool RPCEngine::start(int threads) {
     return true;
 }
 
-bool RPCEngine::stop() {
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        if (!m_state->running) return false;
-        m_state->work.reset();
-        m_state->io.stop();
-        if (m_state->onEngineThread()) return false;  // they stop; the next stop joins
-        threads.swap(m_state->threads);
-        m_state->running = false;
-    }
-    for (std::thread& t : threads) t.join();
-    return true;
-}
+bool RPCEngine::stop() { return stopState(*m_state); }
 
 bool RPCEngine::isRunning() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "recordmoves.h"
+
 namespace feedra {
 namespace detail {
 
@@ -14,26 +16,11 @@ inline void takeOver(T (&to)[N], T (&from)[N]) {
 
 }  // namespace detail
 
-// Moves take the texts over and copy everything else, time included.
-#define FEEDRA_FIN_MOVES(Record, LIST)                                  \
-    Record::Record(Record&& other) : FeedraBase(other) {                \
-        LIST(FEEDRA_FIELD_TAKE_OVER)                                    \
-    }                                                                   \
-    Record& Record::operator=(Record&& other) {                         \
-        if (this != &other) {                                           \
-            FeedraBase::operator=(other);                               \
-            LIST(FEEDRA_FIELD_TAKE_OVER)                                \
-        }                                                               \
-        return *this;                                                   \
-    }
-
-FEEDRA_FIN_MOVES(FinanceDataBalanceSheet, FEEDRA_FINANCEDATABALANCESHEET_FIELDS)
-FEEDRA_FIN_MOVES(FinanceDataShareIncome, FEEDRA_FINANCEDATASHAREINCOME_FIELDS)
-FEEDRA_FIN_MOVES(FinanceDataCashFlow, FEEDRA_FINANCEDATACASHFLOW_FIELDS)
-FEEDRA_FIN_MOVES(FinanceDataTop10Holder, FEEDRA_FINANCEDATATOP10HOLDER_FIELDS)
-FEEDRA_FIN_MOVES(FinanceDataNews, FEEDRA_FINANCEDATANEWS_FIELDS)
-FEEDRA_FIN_MOVES(FinanceDataReport, FEEDRA_FINANCEDATAREPORT_FIELDS)
-
-#undef FEEDRA_FIN_MOVES
+FEEDRA_RECORD_MOVES(FinanceDataBalanceSheet, FEEDRA_FINANCEDATABALANCESHEET_FIELDS)
+FEEDRA_RECORD_MOVES(FinanceDataShareIncome, FEEDRA_FINANCEDATASHAREINCOME_FIELDS)
+FEEDRA_RECORD_MOVES(FinanceDataCashFlow, FEEDRA_FINANCEDATACASHFLOW_FIELDS)
+FEEDRA_RECORD_MOVES(FinanceDataTop10Holder, FEEDRA_FINANCEDATATOP10HOLDER_FIELDS)
+FEEDRA_RECORD_MOVES(FinanceDataNews, FEEDRA_FINANCEDATANEWS_FIELDS)
+FEEDRA_RECORD_MOVES(FinanceDataReport, FEEDRA_FINANCEDATAREPORT_FIELDS)
 
 }  // namespace feedra

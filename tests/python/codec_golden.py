@@ -63,6 +63,43 @@ FORMS = {
 }
 
 
+def numbered(t, first, last):
+    """Keys "first" to "last" in ascending order, all of type t."""
+    return [(str(k), t) for k in range(first, last + 1)]
+
+
+# Financial statement records: field valueN under key "N", in field order.
+FORMS.update({
+    "FinanceDataBalanceSheet": seq("G:i64 0:i64 145:i64") + numbered(F64, 1, 110)
+    + seq("111:str 112:i32 113:i32 114:str 115:str") + numbered(F64, 116, 144),
+    "FinanceDataShareIncome": seq("G:i64") + numbered(I64, 0, 2) + numbered(F64, 3, 51)
+    + seq("52:str 53:i32 54:i32 55:str 56:str") + numbered(F64, 57, 71),
+    "FinanceDataCashFlow": seq("G:i64 0:i64 1:i64 110:i64") + numbered(F64, 2, 89)
+    + seq("90:str 91:i32 92:i32 93:str 94:str") + numbered(F64, 95, 109),
+    "FinanceDataCapital": seq("G:i64 0:i64 1:i64") + numbered(F64, 2, 5),
+    "FinanceDataShareholder": seq("G:i64 0:i64 1:i64") + numbered(F64, 2, 7),
+    "FinanceDataTop10Holder": seq("G:i64 0:i64 1:i64 2:str 3:str 4:f64 5:str 6:f64 7:str 8:i32"),
+    "FinanceDataPerShare": seq("G:i64 0:i64 1:i64") + numbered(F64, 2, 27),
+    "FinanceDataNews": seq("G:i64 0:i64 1:str 2:i64 3:str"),
+    "FinanceDataReport": seq("G:i64 0:i64 1:str 2:i64 3:i64"),
+})
+_FIN_KEYS = {"FinanceDataBalanceSheet": 147, "FinanceDataShareIncome": 73,
+             "FinanceDataCashFlow": 112, "FinanceDataCapital": 7, "FinanceDataShareholder": 9,
+             "FinanceDataTop10Holder": 10, "FinanceDataPerShare": 29, "FinanceDataNews": 5,
+             "FinanceDataReport": 5}
+for _name, _count in _FIN_KEYS.items():
+    assert len(FORMS[_name]) == _count, _name
+    assert len({k for k, _ in FORMS[_name]}) == _count, _name
+
+# Reference records. Notice writes its one number last.
+FORMS.update({
+    "Notice": seq("G:i64 1:str 2:str 3:str 4:str 5:str 6:i32"),
+    "QaData": seq("G:i64 0:i64 1:i64 2:str 3:i64 4:str"),
+    "PrivateFundNavInfo": seq("G:i64 0:f64 1:f64"),
+    "GovernmentLoanRate": seq("G:i64 0:f64"),
+})
+
+
 def transaction_count():
     f = [("G", I64)]
     f += [(k, I32 if k in "05" else I64) for k in "0123456789"]
@@ -108,42 +145,6 @@ DOCUMENTS = {
                             "a": [{"0": "600000", "1": Int64(12), "2": 1.5, "3": -0.25, "4": 3.0},
                                   {"0": "", "1": Int64(0), "2": 0.0, "3": 0.0, "4": 0.0}]},
 }
-
-def numbered(t, first, last):
-    """Keys "first" to "last" in ascending order, all of type t."""
-    return [(str(k), t) for k in range(first, last + 1)]
-
-
-# Financial statement records: field valueN under key "N", in field order.
-FORMS.update({
-    "FinanceDataBalanceSheet": seq("G:i64 0:i64 145:i64") + numbered(F64, 1, 110)
-    + seq("111:str 112:i32 113:i32 114:str 115:str") + numbered(F64, 116, 144),
-    "FinanceDataShareIncome": seq("G:i64") + numbered(I64, 0, 2) + numbered(F64, 3, 51)
-    + seq("52:str 53:i32 54:i32 55:str 56:str") + numbered(F64, 57, 71),
-    "FinanceDataCashFlow": seq("G:i64 0:i64 1:i64 110:i64") + numbered(F64, 2, 89)
-    + seq("90:str 91:i32 92:i32 93:str 94:str") + numbered(F64, 95, 109),
-    "FinanceDataCapital": seq("G:i64 0:i64 1:i64") + numbered(F64, 2, 5),
-    "FinanceDataShareholder": seq("G:i64 0:i64 1:i64") + numbered(F64, 2, 7),
-    "FinanceDataTop10Holder": seq("G:i64 0:i64 1:i64 2:str 3:str 4:f64 5:str 6:f64 7:str 8:i32"),
-    "FinanceDataPerShare": seq("G:i64 0:i64 1:i64") + numbered(F64, 2, 27),
-    "FinanceDataNews": seq("G:i64 0:i64 1:str 2:i64 3:str"),
-    "FinanceDataReport": seq("G:i64 0:i64 1:str 2:i64 3:i64"),
-})
-_FIN_KEYS = {"FinanceDataBalanceSheet": 147, "FinanceDataShareIncome": 73,
-             "FinanceDataCashFlow": 112, "FinanceDataCapital": 7, "FinanceDataShareholder": 9,
-             "FinanceDataTop10Holder": 10, "FinanceDataPerShare": 29, "FinanceDataNews": 5,
-             "FinanceDataReport": 5}
-for _name, _count in _FIN_KEYS.items():
-    assert len(FORMS[_name]) == _count, _name
-    assert len({k for k, _ in FORMS[_name]}) == _count, _name
-
-# Reference records. Notice writes its one number last.
-FORMS.update({
-    "Notice": seq("G:i64 1:str 2:str 3:str 4:str 5:str 6:i32"),
-    "QaData": seq("G:i64 0:i64 1:i64 2:str 3:i64 4:str"),
-    "PrivateFundNavInfo": seq("G:i64 0:f64 1:f64"),
-    "GovernmentLoanRate": seq("G:i64 0:f64"),
-})
 
 # A connection description, embedded under the key "ci" (its values are
 # listed as fields of the form).

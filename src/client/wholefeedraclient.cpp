@@ -1,0 +1,592 @@
+#include "feedra/wholefeedraclient.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+#include <boost/format.hpp>
+#include <boost/make_shared.hpp>
+
+#include "net/rpcclient.h"
+#include "net/rpcengine.h"
+#include "utils/configuration.h"
+#include "utils/logger.h"
+#include "utils/singleton.h"
+#include "utils/compress.h"
+#include "utils/strutil.h"
+#include "utils/tradingtime.h"
+
+namespace feedra {
+
+const std::string kWholeFeedraName = "wholefeedra";
+
+namespace {
+
+const char* const kDeliveryFunction = "feedra::WholeFeedraClient::doOnMarketFeedra";
+
+net::RPCEngine& engine() { return utils::CSingletonT<net::RPCEngine>::instance(); }
+
+int64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool priceValid(double price) {
+    const double a = std::fabs(price);
+    return a > 1e-5 && a <= 1e20;
+}
+
+// Builds a log text; a format fault (which boost::format reports by throwing)
+// gives an empty text instead of reaching the caller.
+template <class Build>
+std::string safeText(Build build) {
+    try {
+        return build();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+bool enabled(const log4cxx::LevelPtr& level) { return g_JXStdLogger->isEnabledFor(level); }
+
+void logDeliveryException(const std::string& market) {
+    if (enabled(log4cxx::Level::getWarn()))
+        jxStdLogNew(g_JXStdLogger, log4cxx::Level::getWarn(), "[exception] function = %s, market = %s",
+                    kDeliveryFunction, market.c_str());
+}
+
+utils::DelayFormat makeStockLogFormat(const char* format, const std::string& market,
+                                      const std::string& code, double price) {
+    return utils::DelayFormat::of(format, market, code, price);
+}
+
+}  // namespace
+
+// Keeps handlers given to the RPC layer away from a destroyed client. Each
+// handler holds a shared pointer to this object (never to the client) and
+// runs its body only between enter() and leave(); close() refuses every later
+// enter() and waits for the bodies already running. Its mutex is a leaf.
+class ClientLiveness {
+public:
+    bool enter() {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        if (m_closed) return false;
+        ++m_active;
+        return true;
+    }
+    void leave() {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        if (--m_active == 0) m_cv.notify_all();
+    }
+    void close() {
+        std::unique_lock<std::mutex> lock(m_mtx);
+        m_closed = true;
+        m_cv.wait(lock, [this] { return m_active == 0; });
+    }
+
+    // enter() and leave() around one handler body.
+    class Scope {
+    public:
+        explicit Scope(ClientLiveness& l) : m_l(l), m_in(l.enter()) {}
+        ~Scope() {
+            if (m_in) m_l.leave();
+        }
+        explicit operator bool() const { return m_in; }
+
+    private:
+        ClientLiveness& m_l;
+        bool m_in;
+    };
+
+private:
+    std::mutex m_mtx;
+    std::condition_variable m_cv;
+    bool m_closed = false;
+    int m_active = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Construction
+
+WholeFeedraClient::WholeFeedraClient(const std::string& host, int port)
+    : m_spLiveness(boost::make_shared<ClientLiveness>()) {
+    net::RPCClientConfig config;
+    config.address = host + ":" + std::to_string(port);
+    config.requestTimeout = 30;
+    config.reconnectInterval = 3;
+    config.connectTimeout = 3;
+    config.heartbeatTimeout = 60;
+    m_spRpcClient = engine().createClientByConfig(kWholeFeedraName, config);
+    engine().registTopologyClient("vofeedra", m_spRpcClient, "");
+}
+
+WholeFeedraClient::WholeFeedraClient() : m_spLiveness(boost::make_shared<ClientLiveness>()) {}
+
+WholeFeedraClient::~WholeFeedraClient() {
+    // First: no handler may enter from now on, and those inside finish.
+    stopHandlers();
+    // The timers are destroyed with m_mapTimer; their pending waits complete
+    // with operation_aborted on the engine's threads and find the guard closed.
+}
+
+void WholeFeedraClient::stopHandlers() { m_spLiveness->close(); }
+
+void WholeFeedraClient::run() {}
+
+std::string WholeFeedraClient::serverAddress() const {
+    return m_spRpcClient ? m_spRpcClient->host() : std::string();
+}
+
+int WholeFeedraClient::serverPort() const { return m_spRpcClient ? m_spRpcClient->port() : 0; }
+
+// ---------------------------------------------------------------------------
+// Connection, mirror subscriptions, watchdog
+
+void WholeFeedraClient::setMarkets(const std::vector<std::string>& markets) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    m_vecMarkets = markets;
+}
+
+void WholeFeedraClient::init(int platformId) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    m_nPlatformId = platformId;
+    boost::shared_ptr<utils::Configuration> config = engine().config();
+    if (config) {
+        m_nTimeoutSec = config->readInt("feedra_config", "timeoutsec", 20);
+        m_nMirrorCompressType = config->readInt("feedra_config", "mirrorCompressType", 1);
+    }
+    for (const std::string& market : m_vecMarkets) {
+        boost::shared_ptr<boost::asio::io_service::strand> strand = engine().getStrand(kWholeFeedraName);
+        if (!strand) continue;
+        m_mapTimer[market] = boost::make_shared<boost::asio::deadline_timer>(strand->context());
+    }
+    // A client without RPC client never connects: nothing to announce or watch.
+    if (!m_spRpcClient) return;
+    try {
+        JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(), safeText([&] {
+                      return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%d)] connecting "
+                                            "to [VoFeedra]-[%s-%d]...") %
+                              m_nPlatformId % serverAddress() % serverPort())
+                          .str();
+                  }));
+        boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+        m_spRpcClient->emitSubscribe(net::CONNECT_FUNC, bson::BSONObj(),
+                                     [this, life](const bson::BSONObj& result, const bson::BSONObj& error, bool) {
+                                         ClientLiveness::Scope in(*life);
+                                         if (in) onConnected(result, error);
+                                     });
+    } catch (...) {
+        // init ends here; nothing is passed on.
+    }
+}
+
+void WholeFeedraClient::onConnected(bson::BSONObj result, bson::BSONObj error) {
+    (void)result;
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    if (error.objsize() > 5) {
+        JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(), safeText([&] {
+                      return (boost::format("[wholefeedra] [client-(QuotePlatformID:%d)] CONNECT to "
+                                            "[VoFeedra]-[%s-%d] FAILED, error: %s") %
+                              m_nPlatformId % serverAddress() % serverPort() % error.toString())
+                          .str();
+                  }));
+        return;
+    }
+    JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(), safeText([&] {
+                  return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%d)] CONNECT to "
+                                        "[VoFeedra]-[%s-%d] SUCCEED") %
+                          m_nPlatformId % serverAddress() % serverPort())
+                      .str();
+              }));
+    const std::vector<std::string> markets = m_vecMarkets;
+    for (const std::string& market : markets) subFeedraByMarket(market, m_nPlatformId);
+    if (m_nTimeoutSec > 0)
+        for (const std::string& market : markets) updateTimer(market);
+}
+
+int64 WholeFeedraClient::subFeedraByMarket(const std::string& market, int platformId) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    if (!m_spRpcClient) return 0;
+    bson::BSONObjBuilder params;
+    params.append("market", market);
+    params.append("platform_id", platformId);
+    params.append("T", m_nMirrorCompressType);
+    if (m_mapStrand.find(market) == m_mapStrand.end()) {
+        boost::shared_ptr<boost::asio::io_service::strand> strand = engine().getStrand(kWholeFeedraName);
+        if (strand) m_mapStrand[market] = strand;
+    }
+    boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+    const int64 seq = m_spRpcClient->emitSubscribe(
+        "subscribeQuotesMirror", params.obj(),
+        [this, life, market](const bson::BSONObj& result, const bson::BSONObj& error, bool) {
+            ClientLiveness::Scope in(*life);
+            if (in) onMarketFeedra(market, result, error);
+        });
+    JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(), safeText([&] {
+                  return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%1%)] request "
+                                        "subscribe quote for market [%2%], seq: %3%, compressType: %4%") %
+                          m_nPlatformId % market % seq % m_nMirrorCompressType)
+                      .str();
+              }));
+    m_mapMirrorSeq[market] = seq;
+    // A new subscription starts a new silent period.
+    noteActivity(market);
+    return seq;
+}
+
+void WholeFeedraClient::unSubFeedraByMarket(const std::string& market, int platformId) {
+    (void)platformId;
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    std::map<std::string, int64>::const_iterator it = m_mapMirrorSeq.find(market);
+    const int64 seq = it == m_mapMirrorSeq.end() ? 0 : it->second;
+    if (m_spRpcClient) m_spRpcClient->unsubscribe("unsubscribeQuotesMirror", seq);
+    JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(), safeText([&] {
+                  return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%d)] request "
+                                        "unsubscribe quote for market [%s], seq: %ld") %
+                          m_nPlatformId % market % seq)
+                      .str();
+              }));
+    m_mapMirrorSeq.erase(market);
+}
+
+void WholeFeedraClient::subWholeFeedraForAllMarket(int platformId) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    const std::vector<std::string> markets = m_vecMarkets;
+    for (const std::string& market : markets) subFeedraByMarket(market, platformId);
+}
+
+void WholeFeedraClient::onMarketFeedra(const std::string& market, bson::BSONObj result, bson::BSONObj error) {
+    if (error.objsize() >= 6) {
+        if (enabled(log4cxx::Level::getError()))
+            jxStdLogNew(g_JXStdLogger, log4cxx::Level::getError(), "market feedra sub error, market = %s, message: %s",
+                        market.c_str(), error.toString().c_str());
+        return;
+    }
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    updateTimer(market);
+    noteActivity(market);
+    std::map<std::string, boost::shared_ptr<boost::asio::io_service::strand>>::const_iterator it =
+        m_mapStrand.find(market);
+    if (it == m_mapStrand.end()) return;
+    boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+    bson::BSONObj push = result.getOwned();
+    it->second->post([this, life, market, push]() {
+        ClientLiveness::Scope in(*life);
+        if (in) doOnMarketFeedra(market, push);
+    });
+}
+
+void WholeFeedraClient::updateTimer(const std::string& market) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    std::map<std::string, boost::shared_ptr<boost::asio::deadline_timer>>::iterator it = m_mapTimer.find(market);
+    if (it == m_mapTimer.end()) return;
+    boost::system::error_code ignored;
+    it->second->cancel(ignored);
+    if (m_nTimeoutSec <= 0) return;
+    it->second->expires_at(boost::posix_time::microsec_clock::universal_time() +
+                               boost::posix_time::seconds(m_nTimeoutSec),
+                           ignored);
+    boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+    it->second->async_wait([this, life, market](const boost::system::error_code& error) {
+        ClientLiveness::Scope in(*life);
+        if (in) onTimer(error, market);
+    });
+}
+
+void WholeFeedraClient::onTimer(boost::system::error_code error, const std::string& market) {
+    if (error == boost::asio::error::operation_aborted) return;
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    const std::vector<std::string> markets = m_vecMarkets;
+    for (const std::string& m : markets) {
+        std::map<std::string, boost::shared_ptr<boost::asio::deadline_timer>>::iterator it = m_mapTimer.find(m);
+        if (it == m_mapTimer.end()) continue;
+        boost::system::error_code ignored;
+        it->second->cancel(ignored);
+    }
+    // Every expiry restarts all watchdogs, so the expiry of a closed market can
+    // keep cancelling the wait of a silent trading market. Such a market is
+    // also caught here: any watched market that trades and has heard nothing
+    // for a whole period counts as expired. A silent trading market is thus
+    // resubscribed within two periods, whatever the other markets do.
+    bool resubscribe = utils::isInTradingTime(market);
+    if (!resubscribe && m_nTimeoutSec > 0) {
+        const int64 now = steadyMs();
+        for (const std::string& m : markets) {
+            if (m == market || m_mapTimer.find(m) == m_mapTimer.end()) continue;
+            std::map<std::string, MarketWatch>::const_iterator w = m_mapWatch.find(m);
+            const int64 last = w == m_mapWatch.end() ? 0 : w->second.lastActivityMs;
+            if (now - last >= int64(m_nTimeoutSec) * 1000 && utils::isInTradingTime(m)) {
+                resubscribe = true;
+                break;
+            }
+        }
+    }
+    if (resubscribe) {
+        JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(), safeText([&] {
+                      return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%d)] timeout, "
+                                            "resubscribe quote...") %
+                              m_nPlatformId)
+                          .str();
+                  }));
+        for (const std::string& m : markets) unSubFeedraByMarket(m, m_nPlatformId);
+        subWholeFeedraForAllMarket(m_nPlatformId);
+    }
+    if (m_nTimeoutSec >= 1)
+        for (const std::string& m : markets) updateTimer(m);
+}
+
+void WholeFeedraClient::startTime() {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    if (m_nTimeoutSec <= 0) return;
+    const std::vector<std::string> markets = m_vecMarkets;
+    for (const std::string& market : markets) updateTimer(market);
+}
+
+void WholeFeedraClient::noteActivity(const std::string& market) {
+    m_mapWatch[market].lastActivityMs = steadyMs();
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+bool WholeFeedraClient::decompressData(unsigned char* const data, uint64 size, std::vector<unsigned char>& out,
+                                       int type) {
+    int mode;
+    switch (type) {
+        case 1: mode = 1; break;
+        case 3: case 6: mode = 3; break;
+        case 4: case 5: mode = 4; break;
+        default: return false;
+    }
+    return utils::decompressData(data, size, out, -1, mode);
+}
+
+MirrorDecodeStatus WholeFeedraClient::processMarketFeedra(const std::string& market, bson::BSONObj push,
+                                                          SnapshotMap& out) {
+    out.clear();
+    std::vector<char> buffer;
+    bson::BSONObj document;
+    MirrorDecodeStatus status = openMirrorPush(market, push, buffer, document);
+    if (status != MirrorDecodeStatus::Ok) return status;
+    if (isMirrorFullImage(document)) return processFirstMarketFeedra(market, document, out);
+    return processSecondMarketFeedra(market, document, out);
+}
+
+MirrorDecodeStatus WholeFeedraClient::processFirstMarketFeedra(const std::string& market,
+                                                               bson::BSONObj& document, SnapshotMap& out) {
+    MirrorDecodeStatus status = decodeMirrorFullImage(market, document, m_mapCodeById[market], m_mapLatest[market],
+                                                      m_funcPriceTick, out);
+    // A full image (even one whose rows proved malformed, since its dictionary
+    // was taken) is a new base only when it decoded whole.
+    if (status == MirrorDecodeStatus::Ok) m_mapWatch[market].stale = false;
+    return status;
+}
+
+MirrorDecodeStatus WholeFeedraClient::processSecondMarketFeedra(const std::string& market,
+                                                                bson::BSONObj& document, SnapshotMap& out) {
+    // After a dropped push the held snapshots may miss a change; a delta on
+    // top of them would show wrong prices, so deltas wait for a full image.
+    MarketWatch& watch = m_mapWatch[market];
+    if (watch.stale) {
+        out.clear();
+        requestFullImage(market);
+        return MirrorDecodeStatus::Ok;
+    }
+    return decodeMirrorDelta(market, document, m_mapCodeById[market], m_mapLatest[market], m_funcPriceTick, out);
+}
+
+// Marks the market's deltas as unusable and asks for a full image.
+void WholeFeedraClient::markStale(const std::string& market) {
+    m_mapWatch[market].stale = true;
+    requestFullImage(market);
+}
+
+// Renews the market's mirror subscription (the server answers a subscription
+// with a full image), at most once per watchdog period.
+void WholeFeedraClient::requestFullImage(const std::string& market) {
+    MarketWatch& watch = m_mapWatch[market];
+    const int64 now = steadyMs();
+    const int64 period = int64(std::max<int32>(m_nTimeoutSec, 1)) * 1000;
+    if (watch.lastStaleResubMs >= 0 && now - watch.lastStaleResubMs < period) return;
+    watch.lastStaleResubMs = now;
+    if (!m_spRpcClient) return;
+    unSubFeedraByMarket(market, m_nPlatformId);
+    subFeedraByMarket(market, m_nPlatformId);
+}
+
+// ---------------------------------------------------------------------------
+// Store, subscriptions, delivery
+
+void WholeFeedraClient::registerPriceTickFunc(PriceTickFunc f) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    m_funcPriceTick = f;
+}
+
+std::shared_ptr<FeedraAllData> WholeFeedraClient::subscribe(const TSMetaInfo& key, int64& id,
+                                                            FeedraCallback callback) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    m_nLastSubId += 1;
+    id = m_nLastSubId;
+    boost::shared_ptr<SubInfo>& entry = m_mapSubInfo[key];
+    if (!entry) {
+        entry = boost::make_shared<SubInfo>();
+        m_indexSub[key.market][key.code][key] = entry;
+    }
+    m_mapSubKey[id] = key;
+    {
+        boost::recursive_mutex::scoped_lock entryLock(entry->m_mtx);
+        entry->m_setIds.insert(id);
+        entry->m_mapCallback[id] = callback;
+    }
+    return getLatestFeedra(key);
+}
+
+void WholeFeedraClient::unsubscribe(int64 id) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    std::map<int64, TSMetaInfo>::iterator k = m_mapSubKey.find(id);
+    if (k == m_mapSubKey.end()) return;
+    const TSMetaInfo key = k->second;
+    std::map<TSMetaInfo, boost::shared_ptr<SubInfo>>::iterator e = m_mapSubInfo.find(key);
+    if (e != m_mapSubInfo.end()) {
+        bool empty;
+        {
+            boost::recursive_mutex::scoped_lock entryLock(e->second->m_mtx);
+            e->second->m_setIds.erase(id);
+            e->second->m_mapCallback.erase(id);
+            empty = e->second->m_setIds.empty();
+        }
+        if (empty) {
+            m_mapSubInfo.erase(e);
+            EntryIndex::iterator byMarket = m_indexSub.find(key.market);
+            if (byMarket != m_indexSub.end()) {
+                auto byCode = byMarket->second.find(key.code);
+                if (byCode != byMarket->second.end()) {
+                    byCode->second.erase(key);
+                    if (byCode->second.empty()) byMarket->second.erase(byCode);
+                }
+                if (byMarket->second.empty()) m_indexSub.erase(byMarket);
+            }
+        }
+    }
+    m_mapSubKey.erase(id);
+}
+
+std::shared_ptr<FeedraAllData> WholeFeedraClient::getLatestFeedra(const TSMetaInfo& key) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    LatestStore::const_iterator byMarket = m_mapLatest.find(key.market);
+    if (byMarket == m_mapLatest.end()) return std::shared_ptr<FeedraAllData>();
+    MirrorLatestByCode::const_iterator byCode = byMarket->second.find(key.code);
+    if (byCode == byMarket->second.end()) return std::shared_ptr<FeedraAllData>();
+    if (priceValid(byCode->second->lastPrice)) return byCode->second;
+    if (enabled(log4cxx::Level::getDebug()))
+        jxStdLogNew(g_JXStdLogger, log4cxx::Level::getDebug(), "[wholefeedraclient] wrong feedra, key = %s, price = %lf",
+                    key.getKey().c_str(), byCode->second->lastPrice);
+    return std::shared_ptr<FeedraAllData>();
+}
+
+void WholeFeedraClient::doOnMarketFeedra(const std::string& market, bson::BSONObj push) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    SnapshotMap snapshots;
+    bool dropped = false;
+    try {
+        const MirrorDecodeStatus status = processMarketFeedra(market, push, snapshots);
+        if (status == MirrorDecodeStatus::UnknownCompression) {
+            // Already logged by the decoder; the market missed a push.
+            markStale(market);
+            return;
+        }
+        dropped = status == MirrorDecodeStatus::Malformed;
+    } catch (...) {
+        // The BSON library's or the price-tick function's exception.
+        dropped = true;
+    }
+    if (dropped) {
+        logDeliveryException(market);
+        markStale(market);
+        return;
+    }
+    try {
+        sendMarketFeedra(market, snapshots);
+    } catch (...) {
+        logDeliveryException(market);
+    }
+}
+
+void WholeFeedraClient::sendMarketFeedra(const std::string& market, const SnapshotMap& snapshots) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    EntryIndex::const_iterator byMarket = m_indexSub.find(market);
+    if (byMarket == m_indexSub.end()) return;
+
+    // The matching entries, in registry order, each with its snapshot. Walk
+    // whichever side is smaller: the push's codes or the market's subscribed codes.
+    struct Hit {
+        TSMetaInfo key;
+        boost::shared_ptr<SubInfo> entry;
+        std::shared_ptr<FeedraAllData> snapshot;
+    };
+    std::vector<Hit> hits;
+    if (snapshots.size() <= byMarket->second.size()) {
+        for (const SnapshotMap::value_type& s : snapshots) {
+            auto byCode = byMarket->second.find(s.first);
+            if (byCode == byMarket->second.end()) continue;
+            for (const EntryMap::value_type& e : byCode->second) hits.push_back(Hit{e.first, e.second, s.second});
+        }
+    } else {
+        for (const auto& byCode : byMarket->second) {
+            SnapshotMap::const_iterator s = snapshots.find(byCode.first);
+            if (s == snapshots.end()) continue;
+            for (const EntryMap::value_type& e : byCode.second) hits.push_back(Hit{e.first, e.second, s->second});
+        }
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.key < b.key; });
+
+    for (const Hit& hit : hits) {
+        const double price = hit.snapshot->lastPrice;
+        if (priceValid(price))
+            processStockLog(true, market, hit.key.code, 2,
+                            makeStockLogFormat("[wholefeedraclient] good feedra on sub, market = %1%, stock = "
+                                               "%2%, price = %3$.4f",
+                                               market, hit.key.code, price));
+        else
+            processStockLog(false, market, hit.key.code, 4,
+                            makeStockLogFormat("[wholefeedraclient] wrong feedra on sub, market = %1%, stock = "
+                                               "%2%, price = %3$.4f",
+                                               market, hit.key.code, price));
+
+        boost::recursive_mutex::scoped_lock entryLock(hit.entry->m_mtx);
+        const std::map<int64, FeedraCallback> callbacks = hit.entry->m_mapCallback;
+        for (const std::map<int64, FeedraCallback>::value_type& cb : callbacks) {
+            // An empty callback is skipped, and a throwing one is logged: one
+            // host callback never keeps the snapshot from the others.
+            if (cb.second.empty()) continue;
+            try {
+                cb.second(hit.snapshot);
+            } catch (...) {
+                logDeliveryException(market);
+            }
+        }
+    }
+}
+
+void WholeFeedraClient::processStockLog(bool good, std::string market, std::string code, int level,
+                                        utils::DelayFormat text) {
+    const std::string key = utils::voStockKey(market, code);
+    boost::recursive_mutex::scoped_lock lock(m_mtxStockLog);
+    const log4cxx::LevelPtr logLevel = utils::levelOfIndex(level);
+    std::map<std::string, bool>::iterator it = m_mapStockLogState.find(key);
+    bool write;
+    if (it != m_mapStockLogState.end()) {
+        write = it->second != good;
+        it->second = good;
+    } else {
+        write = !good;
+        m_mapStockLogState[key] = good;
+    }
+    if (write) JXSTD_LOG(g_JXStdLogger, logLevel, safeText([&] { return text.format(); }));
+}
+
+}  // namespace feedra

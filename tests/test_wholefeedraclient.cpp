@@ -664,9 +664,11 @@ TEST_F(WholeFeedraClientTest, HostThreadsSubscribeWhileTheServerPushes) {
         });
     }
     for (std::thread& th : threads) th.join();
+    // A third of the subscriptions stay: the pushes that follow reach them,
+    // however fast the threads ran on a loaded machine.
+    EXPECT_TRUE(waitUntil([&] { return delivered.load() > 0; }));
     server->stop();
     client.reset();  // its callbacks count into this frame
-    EXPECT_GT(delivered.load(), 0);
 }
 
 }  // namespace

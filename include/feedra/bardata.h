@@ -25,6 +25,12 @@
 
 namespace feedra {
 
+// File records of the binary record files (feedra/recordfile.h).
+struct PersistKLineData;
+struct PersistKLineDataV2;
+struct PersistBuySellData;
+struct PersistFinancialData;
+
 // A bar of one period. Every constructor counts a construction under
 // statistics id 100 and the destructor a destruction (CQuoteObjStat).
 // notEqual: openPrice, highPrice, lowPrice, closePrice and valueD within
@@ -39,11 +45,36 @@ struct KLineData : FeedraBase {
     // adjustedDayTime(bar->time). An empty pointer gives the default bar.
     explicit KLineData(const std::shared_ptr<KLineData>& bar);
     explicit KLineData(const std::shared_ptr<const KLineData>& bar);
+    // From a file record (feedra/recordfile.h): prices divided by the factor,
+    // adjustFactor and cumulativeAdjustFactor 1.0 (the stored floats are not
+    // read back), adjustedTime = adjustedDayTime(time); counted. The version-1
+    // form has no lastClose and valueC (both 0).
+    KLineData(const PersistKLineData& record, double priceFactor);
+    KLineData(const PersistKLineDataV2& record, double priceFactor);
     KLineData& operator=(const KLineData&) = default;
     ~KLineData() override;
 
     bool notEqual(const std::shared_ptr<FeedraBase>& other) const override;
+    // Column table of the bars among `records` (feedra/uismdata.h).
+    void toUISMData(const TSMRequest& request, UISMData& out,
+                    const std::vector<std::shared_ptr<FeedraBase>>& records) override;
+    // The same table over bars held by value; sizes `out.second` itself. Keys
+    // "4" and "d" are not known here: their columns stay as they were.
+    void toUISMData(const TSMRequest& request, UISMData& out, const std::vector<KLineData>& bars);
+    // Writes the version-2 bar file: the magic, then one 64-byte record per
+    // bar of `records` (others are skipped). Returns the number of records
+    // written whole, -1 for a null stream.
+    int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
+    // Reads a version-2 or version-1 bar file from the stream's start and
+    // appends its bars; a trailing partial record is ignored.
+    void readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
+                      double priceFactor) override;
+    // As above, appending the bars by value.
+    void readFromFile(FILE* file, std::vector<KLineData>& out, double priceFactor);
     int64 getVol() override;
+
+    PersistKLineData toPersistKLineData(double priceFactor) const;
+    void toPersistKLineDataV2(PersistKLineDataV2& out, double priceFactor) const;
 };
 
 // Buy/sell totals. notEqual: value0 and value1 exactly; value2 to value8 are
@@ -55,10 +86,24 @@ struct BuySellData : FeedraBase {
     BuySellData(const BuySellData&) = default;
     // Copies every field of *record; an empty pointer gives the default record.
     explicit BuySellData(const std::shared_ptr<BuySellData>& record);
+    // From a file record: time, value0 and value1; the other fields 0.
+    explicit BuySellData(const PersistBuySellData& record);
     BuySellData& operator=(const BuySellData&) = default;
     ~BuySellData() override = default;
 
     bool notEqual(const std::shared_ptr<FeedraBase>& other) const override;
+    // Column table: "0" value1, "1" value0. Empty elements and records of
+    // another type are left out and logged at ERROR.
+    void toUISMData(const TSMRequest& request, UISMData& out,
+                    const std::vector<std::shared_ptr<FeedraBase>>& records) override;
+    // One 24-byte record per BuySellData of `records`; the factor is not
+    // used. Returns the number written whole, -1 for a null stream.
+    int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
+    // Reads 24-byte records from the stream's start until a short read.
+    void readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
+                      double priceFactor) override;
+
+    void toPersistBuySelldata(PersistBuySellData& out) const;
 };
 
 // Volume profile by price level. notEqual compares the three lists by length
@@ -87,6 +132,16 @@ struct DividData : FeedraBase {
     ~DividData() override = default;
 
     bool notEqual(const std::shared_ptr<FeedraBase>& other) const override;
+    // Events make no column table: the output is left as it is.
+    void toUISMData(const TSMRequest& request, UISMData& out,
+                    const std::vector<std::shared_ptr<FeedraBase>>& records) override;
+    // One 96-byte record per DividData of `records`; no factor. Returns the
+    // number written whole, -1 for a null stream.
+    int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
+    // Reads 96-byte records from the stream's current position until a
+    // short read.
+    void readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
+                      double priceFactor) override;
 };
 
 // notEqual: value0 within 1e-5, value1 exactly.
@@ -99,6 +154,15 @@ struct RealTimeData : FeedraBase {
     ~RealTimeData() override = default;
 
     bool notEqual(const std::shared_ptr<FeedraBase>& other) const override;
+    // Column table: "0" value0, "1" value1. Empty elements and records of
+    // another type are left out and logged at ERROR.
+    void toUISMData(const TSMRequest& request, UISMData& out,
+                    const std::vector<std::shared_ptr<FeedraBase>>& records) override;
+    // Has no file form: writes nothing and returns 1.
+    int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
+    // Reads nothing.
+    void readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
+                      double priceFactor) override;
 };
 
 // notEqual: the five doubles within 1e-5, value4 and value5 exactly.
@@ -111,6 +175,14 @@ struct PortfolioData : FeedraBase {
     ~PortfolioData() override = default;
 
     bool notEqual(const std::shared_ptr<FeedraBase>& other) const override;
+    // Column table: "0" to "6" give value0 to value6.
+    void toUISMData(const TSMRequest& request, UISMData& out,
+                    const std::vector<std::shared_ptr<FeedraBase>>& records) override;
+    // Has no file form: writes nothing and returns 0.
+    int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
+    // Reads nothing.
+    void readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
+                      double priceFactor) override;
 };
 
 struct CapitalData : FeedraBase {
@@ -130,8 +202,24 @@ struct FinancialData : FeedraBase {
     // Copies time, valueT, valueN, valueD and text of *record; an empty
     // pointer gives the default record.
     explicit FinancialData(const std::shared_ptr<FinancialData>& record);
+    // From a file record: time, valueT, valueN, valueD (as double) and text.
+    explicit FinancialData(const PersistFinancialData& record);
     FinancialData& operator=(const FinancialData&) = default;
     ~FinancialData() override = default;
+
+    // Column table: "t" valueT, "n" valueN / 1000 (integer division), "d"
+    // valueD / 1000.0.
+    void toUISMData(const TSMRequest& request, UISMData& out,
+                    const std::vector<std::shared_ptr<FeedraBase>>& records) override;
+    // One 48-byte record per FinancialData of `records` (the text cut to 15
+    // bytes). Returns the number written whole, -1 for a null stream.
+    int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
+    // Reads 48-byte records from the stream's start until a short read.
+    void readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
+                      double priceFactor) override;
+
+    // Fills `out`; the text is copied whole.
+    void toPersistFinanciadata(PersistFinancialData& out) const;
 };
 
 struct SnapshotIndex : FeedraBase {

@@ -42,6 +42,9 @@ struct TransactionData : FeedraBase {
     ~TransactionData() override;
 
     bool notEqual(const std::shared_ptr<FeedraBase>& other) const override;
+    // Trades make no column table: the output is left as it is.
+    void toUISMData(const TSMRequest& request, UISMData& out,
+                    const std::vector<std::shared_ptr<FeedraBase>>& records) override;
 };
 
 // One order. notEqual: value0 within 1e-5; value1 to value4 exactly; extra
@@ -55,6 +58,9 @@ struct OrderData : FeedraBase {
     ~OrderData() override = default;
 
     bool notEqual(const std::shared_ptr<FeedraBase>& other) const override;
+    // Orders make no column table: the output is left as it is.
+    void toUISMData(const TSMRequest& request, UISMData& out,
+                    const std::vector<std::shared_ptr<FeedraBase>>& records) override;
 };
 
 // An order with one more field; it is an OrderData in every operation.

@@ -20,6 +20,10 @@
 
 namespace feedra {
 
+// File records of the binary record files (feedra/recordfile.h).
+struct PersistFeedraAllData;
+struct PersistFeedraDepthData;
+
 // Record type codes 3000 and 4010; statistics id 101. Fields and BSON keys:
 // FEEDRA_ALL_DATA_FIELDS in feedra/snapshotfields.h.
 struct FeedraAllData : FeedraBase {
@@ -30,6 +34,10 @@ struct FeedraAllData : FeedraBase {
     // Copies every field, the extra and tail fields included; counted.
     FeedraAllData(const FeedraAllData& other);
     // Copies every field, the extra and tail fields included.
+    // From a file record: prices and value7 divided by the factor, volumes
+    // widened from 32 bits, adjustedTime = adjustedDayTime(time), every other
+    // field 0; counted.
+    FeedraAllData(const PersistFeedraAllData& record, double priceFactor);
     FeedraAllData& operator=(const FeedraAllData& other) = default;
     ~FeedraAllData() override;
 
@@ -39,6 +47,19 @@ struct FeedraAllData : FeedraBase {
     bool notEqual(const std::shared_ptr<FeedraBase>& other) const override;
     // The traded volume.
     int64 getVol() override;
+    // Column table of the snapshots among `records` (feedra/uismdata.h).
+    void toUISMData(const TSMRequest& request, UISMData& out,
+                    const std::vector<std::shared_ptr<FeedraBase>>& records) override;
+    // Writes this record alone as one 144-byte file record (factor 1000.0);
+    // `records` and the factor are not used. Returns 1 when written whole,
+    // 0 otherwise, -1 for a null stream.
+    int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
+    // Reads 144-byte records from the stream's start, factor 1000.0 whatever
+    // the argument; a trailing partial record is ignored.
+    void readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
+                      double priceFactor) override;
+
+    PersistFeedraAllData toPersistFeedraAllData(double priceFactor) const;
 };
 
 struct FeedraAllDataEx : FeedraAllData {
@@ -66,6 +87,9 @@ struct FeedraDepthData : FeedraBase {
     FeedraDepthData();
     // Copies every field, the tail fields included; counted.
     FeedraDepthData(const FeedraDepthData& other);
+    // From a file record (factor 1000.0, value7 unscaled), every other field
+    // 0; counted.
+    explicit FeedraDepthData(const PersistFeedraDepthData& record);
     FeedraDepthData& operator=(const FeedraDepthData& other) = default;
     ~FeedraDepthData() override;
 
@@ -73,6 +97,18 @@ struct FeedraDepthData : FeedraBase {
     bool notEqual(const std::shared_ptr<FeedraBase>& other) const override;
     // The traded volume.
     int64 getVol() override;
+    // Column table of the snapshots among `records`; level cells hold the
+    // first five of the ten levels.
+    void toUISMData(const TSMRequest& request, UISMData& out,
+                    const std::vector<std::shared_ptr<FeedraBase>>& records) override;
+    // Writes this record alone as one 224-byte file record. Returns 1 when
+    // written whole, 0 otherwise, -1 for a null stream.
+    int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
+    // Reads 224-byte records from the stream's start.
+    void readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
+                      double priceFactor) override;
+
+    PersistFeedraDepthData toPersistFeedraDepthData() const;
 };
 
 struct FeedraDepthDataEx : FeedraDepthData {

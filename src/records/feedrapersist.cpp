@@ -1,0 +1,296 @@
+// The series file store.
+#include "feedra/feedrapersist.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+#include <boost/filesystem.hpp>
+#include <boost/system/error_code.hpp>
+
+#include "feedra/snapshot.h"
+#include "utils/clock.h"
+#include "utils/delayformat.h"
+#include "utils/logger.h"
+#include "utils/strutil.h"
+
+namespace feedra {
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+const int32 kTypeSnapshot = 3000;
+const int32 kTypeBar = 3001;
+const int32 kTypeDepth = 1010;
+const int32 kTypeDivid = 4000;
+const int32 kTypeBuySell = 4002;
+const int64 kSnapshotHorizonMs = 432000LL * 1000;  // five days
+const char* const kPointMarket = "ED";
+
+// Closes the stream when the scope ends.
+struct FileCloser {
+    FILE* file;
+    ~FileCloser() {
+        if (file) fclose(file);
+    }
+};
+
+bool holdsSlashOrNul(const std::string& text) {
+    return text.find('/') != std::string::npos || text.find('\0') != std::string::npos;
+}
+
+// A market is one directory of the tree.
+bool safeMarket(const std::string& market) {
+    return market != "." && market != ".." && !holdsSlashOrNul(market);
+}
+
+// A code is the start of a file name; its suffix keeps "." and ".." harmless.
+bool safeCode(const std::string& code) { return !holdsSlashOrNul(code); }
+
+// A date-file name may name nested directories, but never climb out of the
+// root.
+bool safeDirectoryName(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Creates the parent directory of `path` with its missing parents when it
+// does not exist or its state cannot be read; errors are ignored (the
+// following open then fails).
+void makeParentDirectory(const std::string& path) {
+    fs::path parent = fs::path(path).parent_path();
+    if (parent.empty()) return;
+    boost::system::error_code ec;
+    if (fs::exists(parent, ec) && !ec) return;
+    fs::create_directories(parent, ec);
+}
+
+bool acceptedPeriod(int64 period) {
+    static const int64 kPeriods[] = {0, 2000, 3000, 60000, 300000, 86400000};
+    return std::find(std::begin(kPeriods), std::end(kPeriods), period) != std::end(kPeriods);
+}
+
+double readFactor(const TSMetaInfo& meta) {
+    if (meta.market == "SHO" || meta.market == "SZO" || (meta.market == "ED" && meta.type == kTypeBar))
+        return 10000.0;
+    return 1000.0;
+}
+
+double writeFactor(const TSMetaInfo& meta) {
+    if (meta.market == "SHO" || meta.market == "SZO" || meta.market == "ED") return 10000.0;
+    return 1000.0;
+}
+
+std::string dateFilePath(const std::string& root, const std::string& name) {
+    return root + "/" + name + "/date";
+}
+
+// Pseudo bars of the points, sorted by time: a NaN value before the first
+// bar is dropped, a later one takes the last bar's value.
+std::vector<std::shared_ptr<FeedraBase>> pseudoBars(const std::vector<int64>& times,
+                                                    const std::vector<double>& values,
+                                                    bool withAmount) {
+    std::vector<std::shared_ptr<FeedraBase>> bars;
+    size_t n = std::min(times.size(), values.size());
+    bars.reserve(n);
+    double last = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double value = values[i];
+        if (std::isnan(value)) {
+            if (bars.empty()) continue;
+            value = last;
+        }
+        auto bar = std::make_shared<KLineData>();
+        bar->time = times[i];
+        bar->openPrice = bar->highPrice = bar->lowPrice = bar->closePrice = value;
+        if (withAmount) bar->amount = value * 1000.0;
+        bars.push_back(bar);
+        last = value;
+    }
+    std::stable_sort(bars.begin(), bars.end(), lessByTime);
+    return bars;
+}
+
+TSMetaInfo pointKey(const TSMetaInfo& meta) {
+    return TSMetaInfo(kPointMarket, meta.code, kTypeBar, meta.period);
+}
+
+}  // namespace
+
+FeedraPersist::FeedraPersist(const std::string& r) : root(r) { utils::safeUtf82Gbk(root); }
+
+std::string FeedraPersist::genKey(const TSMetaInfo& meta) const {
+    std::string code = meta.code;
+    utils::safeUtf82Gbk(code);
+    if (!safeMarket(meta.market) || !safeCode(code)) return std::string();
+    std::string seconds = std::to_string(meta.period / 1000);
+    std::string key = meta.market + "/" + seconds + "/" + code;
+    if (meta.type == kTypeSnapshot || meta.type == kTypeBar) key += ".DAT";
+    else if (meta.type == kTypeDivid) key += "_divid.DAT";
+    else key += "_" + std::to_string(meta.type) + ".DAT";
+    return key;
+}
+
+bool FeedraPersist::seriesPath(const TSMetaInfo& meta, std::string& path) const {
+    std::string key = genKey(meta);
+    if (key.empty()) return false;
+    path = root + "/" + key;
+    return true;
+}
+
+std::shared_ptr<FeedraBase> FeedraPersist::getFeedraBase(const TSMetaInfo& meta) {
+    switch (meta.type) {
+        case kTypeSnapshot: return std::make_shared<FeedraAllData>();
+        case kTypeBar: return std::make_shared<KLineData>();
+        case kTypeDivid: return std::make_shared<DividData>();
+        case kTypeBuySell: return std::make_shared<BuySellData>();
+        default: return std::make_shared<FeedraBase>();
+    }
+}
+
+bool FeedraPersist::needToClear(const std::string& name, int64 stamp) {
+    if (!safeDirectoryName(name)) return true;
+    std::string path = dateFilePath(root, name);
+    makeParentDirectory(path);
+    FileCloser f{fopen(path.c_str(), "rb")};
+    if (!f.file) return true;
+    int64 stored = 0;
+    if (fread(&stored, sizeof stored, 1, f.file) != 1) return true;
+    return stored != stamp;
+}
+
+void FeedraPersist::updateTime(const std::string& name, int64 stamp) {
+    if (!safeDirectoryName(name)) return;
+    std::string path = dateFilePath(root, name);
+    makeParentDirectory(path);
+    FileCloser f{fopen(path.c_str(), "wb")};
+    if (!f.file) return;
+    fwrite(&stamp, sizeof stamp, 1, f.file);
+}
+
+bool FeedraPersist::readData(const TSMetaInfo& meta, std::vector<std::shared_ptr<FeedraBase>>& out) {
+    std::string path;
+    if (!seriesPath(meta, path)) return false;
+    FileCloser f{fopen(path.c_str(), "rb")};
+    if (!f.file) return false;
+    getFeedraBase(meta)->readFromFile(f.file, out, readFactor(meta));
+    return true;
+}
+
+void FeedraPersist::readKline(const TSMetaInfo& meta, std::vector<KLineData>& out) {
+    std::string path;
+    if (!seriesPath(meta, path)) return;
+    FileCloser f{fopen(path.c_str(), "rb")};
+    if (!f.file) return;
+    KLineData().readFromFile(f.file, out, readFactor(meta));
+}
+
+bool FeedraPersist::removeData(const TSMetaInfo& meta) {
+    std::string path;
+    if (!seriesPath(meta, path)) return false;
+    boost::system::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!fs::exists(parent, ec) || ec) return true;
+    return fs::remove(path, ec) && !ec;
+}
+
+bool FeedraPersist::writeData(const TSMetaInfo& meta,
+                              const std::vector<std::shared_ptr<FeedraBase>>& records,
+                              const char* mode) {
+    if (!acceptedPeriod(meta.period)) return false;
+    std::string path;
+    if (!seriesPath(meta, path) || !mode) return false;
+
+    if (records.empty() && meta.type == kTypeDivid) {
+        // An emptied dividend series: its file goes.
+        boost::system::error_code ec;
+        if (fs::exists(path, ec) && !ec) {
+            fs::remove(path, ec);
+            if (ec) {
+                JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(),
+                          "[" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "] [" +
+                              "feedra::FeedraPersist::writeData" + "] " +
+                              utils::safeFormat("remove file error, path:%1%, error:%2%", path,
+                                                    ec.message()));
+            }
+        }
+        return false;
+    }
+
+    makeParentDirectory(path);
+    FileCloser f{fopen(path.c_str(), mode)};
+    if (!f.file) return false;
+
+    FeedraBaseSet set;
+    for (const auto& r : records) {
+        if (r) set.insert(r);  // of equal times the first stays
+    }
+    double factor = writeFactor(meta);
+    if (meta.type == kTypeSnapshot || meta.type == kTypeDepth) {
+        // Snapshot series keep five days; each snapshot writes itself.
+        const FeedraBaseSet none;
+        int64 horizon = utils::nowMilliseconds() - kSnapshotHorizonMs;
+        for (const auto& r : set) {
+            if (r->time <= horizon) continue;
+            if (r->writeToFile(f.file, none, factor) != 1) return false;
+        }
+        return true;
+    }
+    getFeedraBase(meta)->writeToFile(f.file, set, factor);
+    return true;
+}
+
+bool FeedraPersist::writeData(const TSMetaInfo& meta, std::vector<int64>& times,
+                              std::vector<double>& values, const char*) {
+    std::vector<std::shared_ptr<FeedraBase>> bars = pseudoBars(times, values, true);
+    if (bars.empty()) return false;
+    return writeData(pointKey(meta), bars, "wb");
+}
+
+bool FeedraPersist::updateData(const TSMetaInfo& meta, std::vector<int64>& times,
+                               std::vector<double>& values, int64 granularity, const char*) {
+    // A bucket needs a positive width (also keeps time / granularity defined).
+    if (granularity <= 0) return false;
+    std::vector<std::shared_ptr<FeedraBase>> bars = pseudoBars(times, values, false);
+    if (bars.empty()) return false;
+    TSMetaInfo key = pointKey(meta);
+    std::vector<std::shared_ptr<FeedraBase>> stored;
+    readData(key, stored);
+    if (stored.empty()) return writeData(key, bars, "wb");
+
+    std::vector<std::shared_ptr<FeedraBase>> merged;
+    merged.reserve(bars.size() + stored.size());
+    size_t n = 0, s = 0;
+    while (n < bars.size()) {
+        if (s == stored.size()) {
+            merged.insert(merged.end(), bars.begin() + n, bars.end());
+            n = bars.size();
+            break;
+        }
+        int64 newBucket = bars[n]->time / granularity;
+        int64 storedBucket = stored[s]->time / granularity;
+        if (newBucket == storedBucket) {
+            merged.push_back(bars[n++]);  // the new bar replaces the stored one
+            ++s;
+        } else if (storedBucket < newBucket) {
+            merged.push_back(stored[s++]);
+        } else {
+            merged.push_back(bars[n++]);
+        }
+    }
+    merged.insert(merged.end(), stored.begin() + s, stored.end());
+    return writeData(key, merged, "wb");
+}
+
+}  // namespace feedra

@@ -1,0 +1,379 @@
+// The series file store in a temporary directory: paths and date files,
+// periods, dividend deletion, snapshot horizon, pseudo bars and their merge,
+// and keys that must not leave the root.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+
+#include "feedra/feedrapersist.h"
+#include "feedra/recordfile.h"
+#include "feedra/snapshot.h"
+#include "testing/logcapture.h"
+#include "utils/clock.h"
+
+using namespace feedra;
+namespace fs = boost::filesystem;
+
+namespace {
+
+typedef std::vector<std::shared_ptr<FeedraBase>> Records;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const int64 kNow = 1718000000000LL;
+
+class FeedraPersistTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / fs::unique_path("feedra-store-%%%%-%%%%-%%%%");
+        rootDir = base / "root";
+        fs::create_directories(rootDir);
+        utils::setClock([] { return kNow; });
+    }
+    void TearDown() override {
+        utils::resetClock();
+        boost::system::error_code ec;
+        fs::remove_all(base, ec);
+    }
+
+    std::string root() const { return rootDir.string(); }
+    bool exists(const std::string& relative) const { return fs::exists(rootDir / relative); }
+    std::string bytesOf(const std::string& relative) const {
+        std::ifstream in((rootDir / relative).string(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void writeFile(const std::string& relative, const std::string& bytes) const {
+        fs::create_directories((rootDir / relative).parent_path());
+        std::ofstream((rootDir / relative).string(), std::ios::binary) << bytes;
+    }
+    // Every path under `base`, relative to it.
+    std::vector<std::string> tree() const {
+        std::vector<std::string> out;
+        for (fs::recursive_directory_iterator it(base), end; it != end; ++it)
+            out.push_back(fs::relative(it->path(), base).generic_string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path base, rootDir;
+};
+
+std::shared_ptr<KLineData> bar(int64 time, double close) {
+    auto b = std::make_shared<KLineData>();
+    b->time = time;
+    b->openPrice = b->highPrice = b->lowPrice = b->closePrice = close;
+    return b;
+}
+
+std::shared_ptr<FeedraAllData> snapshot(int64 time) {
+    auto s = std::make_shared<FeedraAllData>();
+    s->time = time;
+    s->lastPrice = 3.5;
+    return s;
+}
+
+int32 int32At(const std::string& bytes, size_t offset) {
+    int32 v = 0;
+    std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(FeedraPersistTest, SeriesPathsFollowTheLayout) {
+    FeedraPersist store(root());
+    auto divid = std::make_shared<DividData>();
+    divid->time = 5;
+    auto buySell = std::make_shared<BuySellData>();
+    auto depth = std::make_shared<FeedraDepthData>();
+    depth->time = kNow - 1000;
+    struct Case {
+        TSMetaInfo key;
+        Records records;
+        std::string path;
+    } cases[] = {
+        {{"SH", "600000", 3001, 60000}, {bar(60000, 1)}, "SH/60/600000.DAT"},
+        {{"SH", "600000", 3000, 0}, {snapshot(kNow)}, "SH/0/600000.DAT"},
+        {{"SH", "600000", 1010, 3000}, {depth}, "SH/3/600000_1010.DAT"},
+        {{"SZ", "000001", 4000, 86400000}, {divid}, "SZ/86400/000001_divid.DAT"},
+        {{"SH", "600000", 4002, 0}, {buySell}, "SH/0/600000_4002.DAT"},
+        {{"BJ", "830799", 4003, 300000}, {bar(1, 1)}, "BJ/300/830799_4003.DAT"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(store.writeData(c.key, c.records, "wb")) << c.path;
+        EXPECT_TRUE(exists(c.path)) << c.path;
+    }
+    // A type without a file form leaves an empty file.
+    EXPECT_EQ(bytesOf("BJ/300/830799_4003.DAT"), "");
+    EXPECT_EQ(bytesOf("SH/3/600000_1010.DAT").size(), 224u);
+
+    // A period of 500 ms has a seconds part of 0 (seen through removeData,
+    // which takes any period).
+    writeFile("SH/0/600001.DAT", "x");
+    EXPECT_TRUE(store.removeData({"SH", "600001", 3001, 500}));
+    EXPECT_FALSE(exists("SH/0/600001.DAT"));
+}
+
+TEST_F(FeedraPersistTest, RefusedPeriodTouchesNothing) {
+    FeedraPersist store(root());
+    for (int64 period : {120000LL, 1LL, -60000LL, 1000LL}) {
+        EXPECT_FALSE(store.writeData({"SH", "600000", 3001, period}, {bar(60000, 1)}, "wb"));
+    }
+    std::vector<int64> times{60000};
+    std::vector<double> values{1.0};
+    EXPECT_FALSE(store.writeData({"SH", "600000", 3001, 120000}, times, values, "wb"));
+    EXPECT_EQ(tree(), std::vector<std::string>{"root"});
+}
+
+TEST_F(FeedraPersistTest, EmptyDividendSeriesDeletesItsFile) {
+    FeedraPersist store(root());
+    TSMetaInfo key("SZ", "000001", 4000, 86400000);
+    writeFile("SZ/86400/000001_divid.DAT", std::string(96, '\0'));
+    EXPECT_FALSE(store.writeData(key, {}, "wb"));
+    EXPECT_FALSE(exists("SZ/86400/000001_divid.DAT"));
+    EXPECT_TRUE(exists("SZ/86400"));
+
+    // Nothing there: false, nothing created.
+    TSMetaInfo other("SH", "600000", 4000, 86400000);
+    EXPECT_FALSE(store.writeData(other, {}, "wb"));
+    EXPECT_FALSE(exists("SH"));
+
+    // A deletion that fails (a non-empty directory at the path) is logged.
+    writeFile("SZ/86400/000002_divid.DAT/inside", "x");
+    feedra_testing::LogCapture capture;
+    EXPECT_FALSE(store.writeData({"SZ", "000002", 4000, 86400000}, {}, "wb"));
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].levelName, "WARN");
+    std::string prefix = "[" + std::to_string(reinterpret_cast<uintptr_t>(&store)) +
+                         "] [feedra::FeedraPersist::writeData] remove file error, path:" + root() +
+                         "/SZ/86400/000002_divid.DAT, error:";
+    EXPECT_EQ(lines[0].message.substr(0, prefix.size()), prefix);
+    EXPECT_GT(lines[0].message.size(), prefix.size());  // the system's message
+    EXPECT_NE(lines[0].file.find("feedrapersist"), std::string::npos);
+    EXPECT_EQ(lines[0].function, "writeData");
+}
+
+TEST_F(FeedraPersistTest, EqualTimesKeepTheFirstRecord) {
+    FeedraPersist store(root());
+    TSMetaInfo key("SH", "600000", 3001, 60000);
+    EXPECT_TRUE(store.writeData(key, {bar(120000, 2), nullptr, bar(60000, 1.5), bar(120000, 3),
+                                      bar(120000, 4)},
+                                "wb"));
+    EXPECT_EQ(bytesOf("SH/60/600000.DAT").size(), 8u + 2 * 64);
+    Records out;
+    ASSERT_TRUE(store.readData(key, out));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]->time, 60000);
+    EXPECT_EQ(static_cast<KLineData&>(*out[1]).closePrice, 2.0);
+}
+
+TEST_F(FeedraPersistTest, SnapshotsOlderThanFiveDaysAreSkipped) {
+    FeedraPersist store(root());
+    TSMetaInfo key("SH", "600000", 3000, 0);
+    const int64 day = 86400000;
+    EXPECT_TRUE(store.writeData(key, {snapshot(kNow - 6 * day), snapshot(kNow - 3600000),
+                                      snapshot(kNow - 5 * day)},
+                                "wb"));
+    Records out;
+    ASSERT_TRUE(store.readData(key, out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]->time, kNow - 3600000);
+    EXPECT_EQ(static_cast<FeedraAllData&>(*out[0]).lastPrice, 3.5);
+
+    // "ab" appends to the series.
+    EXPECT_TRUE(store.writeData(key, {snapshot(kNow)}, "ab"));
+    out.clear();
+    store.readData(key, out);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST_F(FeedraPersistTest, PriceFactorsByMarket) {
+    FeedraPersist store(root());
+    for (const char* market : {"SH", "SHO", "SZO", "ED"}) {
+        TSMetaInfo key(market, "10000001", 3001, 60000);
+        ASSERT_TRUE(store.writeData(key, {bar(60000, 1.23456)}, "wb"));
+        std::string bytes = bytesOf(std::string(market) + "/60/10000001.DAT");
+        bool fine = std::string(market) != "SH";
+        EXPECT_EQ(int32At(bytes, 8 + 16), fine ? 12346 : 1235) << market;
+        std::vector<KLineData> bars;
+        store.readKline(key, bars);
+        ASSERT_EQ(bars.size(), 1u);
+        EXPECT_DOUBLE_EQ(bars[0].closePrice, fine ? 1.2346 : 1.235) << market;
+    }
+}
+
+TEST_F(FeedraPersistTest, PointsBecomePseudoBarsUnderED) {
+    FeedraPersist store(root());
+    std::vector<int64> times{1000, 2000, 3000, 4000};
+    std::vector<double> values{kNaN, 1.5, kNaN, 2.0};
+    // The caller's market and type are replaced; the mode is not used.
+    EXPECT_TRUE(store.writeData({"SHO", "IDX1", 4002, 60000}, times, values, "ab"));
+    EXPECT_FALSE(exists("SHO"));
+    std::vector<KLineData> bars;
+    store.readKline({"ED", "IDX1", 3001, 60000}, bars);
+    ASSERT_EQ(bars.size(), 3u);
+    const int64 t[] = {2000, 3000, 4000};
+    const double v[] = {1.5, 1.5, 2.0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bars[i].time, t[i]);
+        EXPECT_EQ(bars[i].openPrice, v[i]);
+        EXPECT_EQ(bars[i].highPrice, v[i]);
+        EXPECT_EQ(bars[i].lowPrice, v[i]);
+        EXPECT_EQ(bars[i].closePrice, v[i]);
+        EXPECT_EQ(bars[i].amount, v[i] * 1000.0);
+    }
+    // Written again, the file is replaced, not appended to.
+    EXPECT_TRUE(store.writeData({"SH", "IDX1", 3001, 60000}, times, values, "ab"));
+    EXPECT_EQ(bytesOf("ED/60/IDX1.DAT").size(), 8u + 3 * 64);
+
+    // Only NaN values, or no points: nothing to write.
+    std::vector<int64> one{1000};
+    std::vector<double> nan{kNaN};
+    EXPECT_FALSE(store.writeData({"SH", "IDX2", 3001, 60000}, one, nan, "wb"));
+    // Fewer values than times: the extra times are ignored.
+    std::vector<int64> three{3000, 1000, 2000};
+    std::vector<double> two{7.0, 8.0};
+    EXPECT_TRUE(store.writeData({"SH", "IDX3", 3001, 60000}, three, two, "wb"));
+    bars.clear();
+    store.readKline({"ED", "IDX3", 3001, 60000}, bars);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].time, 1000);  // sorted by time
+    EXPECT_EQ(bars[0].closePrice, 8.0);
+}
+
+TEST_F(FeedraPersistTest, UpdateMergesByBucket) {
+    FeedraPersist store(root());
+    TSMetaInfo key("SH", "IDX", 3001, 60000);
+    std::vector<int64> storedTimes{0, 60000, 120000};
+    std::vector<double> storedValues{1, 2, 3};
+    // Nothing stored yet: the points are written as they are.
+    ASSERT_TRUE(store.updateData(key, storedTimes, storedValues, 60000, "wb"));
+    std::vector<int64> newTimes{180000, 61000};
+    std::vector<double> newValues{8, 9};
+    ASSERT_TRUE(store.updateData(key, newTimes, newValues, 60000, "ab"));
+    std::vector<KLineData> bars;
+    store.readKline({"ED", "IDX", 3001, 60000}, bars);
+    ASSERT_EQ(bars.size(), 4u);
+    const int64 t[] = {0, 61000, 120000, 180000};
+    const double v[] = {1, 9, 3, 8};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(bars[i].time, t[i]) << i;
+        EXPECT_EQ(bars[i].closePrice, v[i]) << i;
+        EXPECT_EQ(bars[i].amount, 0.0);  // updates make no amount
+    }
+    // A bucket needs a positive width.
+    EXPECT_FALSE(store.updateData(key, newTimes, newValues, 0, "wb"));
+    EXPECT_FALSE(store.updateData(key, newTimes, newValues, -60000, "wb"));
+    std::vector<int64> none;
+    EXPECT_FALSE(store.updateData(key, none, newValues, 60000, "wb"));
+}
+
+TEST_F(FeedraPersistTest, DateFiles) {
+    FeedraPersist store(root());
+    EXPECT_TRUE(store.needToClear("SH/60", 20240101));  // no file
+    EXPECT_TRUE(exists("SH/60"));                         // its directory is made
+    store.updateTime("SH/60", 20240101);
+    EXPECT_EQ(bytesOf("SH/60/date").size(), 8u);
+    int64 stored = 0;
+    std::memcpy(&stored, bytesOf("SH/60/date").data(), 8);
+    EXPECT_EQ(stored, 20240101);
+    EXPECT_FALSE(store.needToClear("SH/60", 20240101));
+    EXPECT_TRUE(store.needToClear("SH/60", 20240102));
+    EXPECT_TRUE(store.needToClear("SZ", 20240101));
+    writeFile("BJ/date", std::string(7, '\0'));  // shorter than 8 bytes
+    EXPECT_TRUE(store.needToClear("BJ", 0));
+    store.updateTime("fresh/dir", -5);
+    EXPECT_FALSE(store.needToClear("fresh/dir", -5));
+}
+
+TEST_F(FeedraPersistTest, RemoveAndRead) {
+    FeedraPersist store(root());
+    TSMetaInfo key("SH", "600000", 3001, 60000);
+    EXPECT_TRUE(store.removeData(key));  // no directory
+    fs::create_directories(rootDir / "SH/60");
+    EXPECT_FALSE(store.removeData(key));  // directory without the file
+    ASSERT_TRUE(store.writeData(key, {bar(60000, 1)}, "wb"));
+    EXPECT_TRUE(store.removeData(key));
+    EXPECT_FALSE(exists("SH/60/600000.DAT"));
+
+    Records out;
+    EXPECT_FALSE(store.readData(key, out));  // missing file
+    std::vector<KLineData> bars;
+    store.readKline(key, bars);
+    EXPECT_TRUE(bars.empty());
+
+    // A type without a reader: the file opens, nothing is appended.
+    auto depth = std::make_shared<FeedraDepthData>();
+    depth->time = kNow;
+    TSMetaInfo depthKey("SH", "600000", 1010, 3000);
+    ASSERT_TRUE(store.writeData(depthKey, {depth}, "wb"));
+    EXPECT_TRUE(store.readData(depthKey, out));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(FeedraPersistTest, RecordTypesOfSeries) {
+    FeedraPersist store(root());
+    EXPECT_TRUE(std::dynamic_pointer_cast<FeedraAllData>(store.getFeedraBase({"SH", "1", 3000, 0})));
+    EXPECT_TRUE(std::dynamic_pointer_cast<KLineData>(store.getFeedraBase({"SH", "1", 3001, 0})));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DividData>(store.getFeedraBase({"SH", "1", 4000, 0})));
+    EXPECT_TRUE(std::dynamic_pointer_cast<BuySellData>(store.getFeedraBase({"SH", "1", 4002, 0})));
+    auto plain = store.getFeedraBase({"SH", "1", 1010, 0});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(typeid(*plain), typeid(FeedraBase));
+}
+
+TEST_F(FeedraPersistTest, KeysCannotLeaveTheRoot) {
+    FeedraPersist store(root());
+    const TSMetaInfo refused[] = {
+        {"..", "600000", 3001, 60000},     {".", "600000", 3001, 60000},
+        {"SH", "../../escape", 3001, 60000}, {"../..", "x", 3001, 60000},
+        {"SH/../..", "x", 3001, 60000},    {"SH", "a/b", 3001, 60000},
+        {"SH", std::string("a\0b", 3), 3001, 60000}, {"/tmp", "x", 3001, 60000},
+    };
+    for (const TSMetaInfo& key : refused) {
+        EXPECT_FALSE(store.writeData(key, {bar(60000, 1)}, "wb")) << key.market << " " << key.code;
+        Records out;
+        EXPECT_FALSE(store.readData(key, out));
+        EXPECT_FALSE(store.removeData(key));
+    }
+    // Points go to market "ED": only the code can be refused there.
+    std::vector<int64> times{60000};
+    std::vector<double> values{1};
+    EXPECT_FALSE(store.writeData({"SH", "../../escape", 3001, 60000}, times, values, "wb"));
+    EXPECT_FALSE(store.updateData({"SH", "a/b", 3001, 60000}, times, values, 60000, "wb"));
+    for (const char* name : {"..", "../x", "a/../../x", "SH/.."}) {
+        store.updateTime(name, 1);
+        EXPECT_TRUE(store.needToClear(name, 1)) << name;
+    }
+    EXPECT_EQ(tree(), std::vector<std::string>{"root"});
+
+    // Dots inside names are fine: they stay below the root.
+    EXPECT_TRUE(store.writeData({"SH", "..", 3001, 60000}, {bar(60000, 1)}, "wb"));
+    EXPECT_TRUE(exists("SH/60/...DAT"));
+    store.updateTime("a..b/c", 3);
+    EXPECT_FALSE(store.needToClear("a..b/c", 3));
+}
+
+TEST_F(FeedraPersistTest, NonAsciiRootAndCode) {
+    // UTF-8 names pass through the conversion to the local code page (the
+    // identity under the test's locale) in the root and the code alike.
+    fs::path utf8Root = base / "\xE6\x95\xB0\xE6\x8D\xAE";
+    FeedraPersist store(utf8Root.string());
+    FeedraPersist copy(store);
+    TSMetaInfo key("SH", "\xE4\xB8\xAD", 3001, 60000);
+    ASSERT_TRUE(copy.writeData(key, {bar(60000, 1)}, "wb"));
+    EXPECT_TRUE(fs::exists(utf8Root / "SH/60/\xE4\xB8\xAD.DAT"));
+    Records out;
+    EXPECT_TRUE(store.readData(key, out));
+    EXPECT_EQ(out.size(), 1u);
+}

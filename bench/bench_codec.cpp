@@ -4,12 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "feedra/feedracodec.h"
+#include "testing/benchratio.h"
 
 using namespace feedra;
 
@@ -248,44 +247,15 @@ BENCHMARK(BM_DecodeSnapshotHand);
 BENCHMARK(BM_DecodeBarCodec);
 BENCHMARK(BM_DecodeBarHand);
 
-// Keeps the time per iteration of each benchmark for the ratio lines: the
-// median when the runs are repeated (--benchmark_repetitions=N, advisable on
-// a shared machine), else the single run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                nsPerIteration[name] = run.GetAdjustedRealTime();
-                medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
-                nsPerIteration[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    std::set<std::string> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& t = reporter.nsPerIteration;
+    feedra_testing::RatioReporter reporter;
+    if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
     for (const char* what : {"EncodeSnapshot", "EncodeBar", "DecodeSnapshot", "DecodeBar"}) {
-        std::string ours = std::string("BM_") + what + "Codec";
-        std::string base = std::string("BM_") + what + "Hand";
-        if (t.count(ours) && t.count(base) && t[base] > 0)
-            std::printf("ratio %s codec / hand-built: %.2f (goal <= 1.20)\n", what, t[ours] / t[base]);
+        double r = 0;
+        if (reporter.timeRatio(std::string("BM_") + what + "Codec", std::string("BM_") + what + "Hand", &r))
+            std::printf("ratio %s codec / hand-built: %.2f (goal <= 1.20)\n", what, r);
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "feedra/cycleconvertor.h"
+#include "testing/benchratio.h"
 #include "testing/oracle.h"
 #include "utils/timeutil.h"
 
@@ -122,21 +123,6 @@ BENCHMARK(BM_ConvertDay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertWeek)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Convert5MinShared)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per iteration (ns) of each benchmark for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                ns[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                    benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // pandas' best time (ns) for each conversion of the same bars; empty when
 // the interpreter or pandas is missing.
 std::map<std::string, double> pandasTimes() {
@@ -158,12 +144,9 @@ std::map<std::string, double> pandasTimes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& t = reporter.ns;
+    feedra_testing::RatioReporter reporter;
+    if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
+    const std::map<std::string, double>& t = reporter.nsPerIteration;
     std::printf("input: %zu one-minute bars\n", yearOfMinutes().size());
     const std::map<std::string, double> pandas = pandasTimes();
     if (pandas.empty()) std::printf("pandas baseline unavailable (%s)\n", "bar_resample_timing.py failed");
@@ -171,13 +154,13 @@ int main(int argc, char** argv) {
         {"BM_Convert5Min", "5min"}, {"BM_ConvertDay", "day"}, {"BM_ConvertWeek", "week"},
         {"BM_Convert5MinShared", "5min"}};
     for (const auto& row : rows) {
-        if (!t.count(row.first)) continue;
-        if (t["BM_PlainPass"] > 0)
-            std::printf("ratio %s / BM_PlainPass: %.2f\n", row.first, t[row.first] / t["BM_PlainPass"]);
+        auto ours = t.find(row.first);
+        if (ours == t.end()) continue;
+        reporter.printTimeRatio(row.first, "BM_PlainPass");
         auto p = pandas.find(row.second);
-        if (p != pandas.end() && t[row.first] > 0)
+        if (p != pandas.end() && ours->second > 0)
             std::printf("ratio pandas %s / %s: %.1f (pandas %.0f us)\n", row.second, row.first,
-                        p->second / t[row.first], p->second / 1000);
+                        p->second / ours->second, p->second / 1000);
     }
     return 0;
 }

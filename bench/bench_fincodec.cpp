@@ -5,12 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "feedra/feedracodec.h"
+#include "testing/benchratio.h"
 
 using namespace feedra;
 
@@ -92,43 +91,15 @@ BENCHMARK(BM_EncodeSheetHand);
 BENCHMARK(BM_DecodeSheetCodec);
 BENCHMARK(BM_DecodeSheetHand);
 
-// Keeps the time per iteration of each benchmark for the ratio lines (the
-// median when the runs are repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                nsPerIteration[name] = run.GetAdjustedRealTime();
-                medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
-                nsPerIteration[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    std::set<std::string> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& t = reporter.nsPerIteration;
+    feedra_testing::RatioReporter reporter;
+    if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
     for (const char* what : {"EncodeSheet", "DecodeSheet"}) {
-        std::string ours = std::string("BM_") + what + "Codec";
-        std::string base = std::string("BM_") + what + "Hand";
-        if (t.count(ours) && t.count(base) && t[base] > 0)
-            std::printf("ratio %s codec / baseline: %.2f\n", what, t[ours] / t[base]);
+        double r = 0;
+        if (reporter.timeRatio(std::string("BM_") + what + "Codec", std::string("BM_") + what + "Hand", &r))
+            std::printf("ratio %s codec / baseline: %.2f\n", what, r);
     }
     return 0;
 }

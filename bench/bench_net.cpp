@@ -10,11 +10,11 @@
 #include <boost/make_shared.hpp>
 #include <condition_variable>
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include <thread>
 
 #include "net/rpcclient.h"
+#include "testing/benchratio.h"
 #include "testing/rpcserver.h"
 
 using boost::asio::ip::tcp;
@@ -177,23 +177,11 @@ void BM_TcpStream(benchmark::State& state) {
 }
 BENCHMARK(BM_TcpStream)->UseRealTime();
 
-// Keeps items/s of every run so that main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) rates[r.benchmark_name()] = it->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
+// Prints ours beside the plain TCP baseline, in items/s.
 void printRatio(const RatioReporter& rep, const char* what, const std::string& ours,
                 const std::string& base) {
-    auto a = rep.rates.find(ours), b = rep.rates.find(base);
-    if (a == rep.rates.end() || b == rep.rates.end() || b->second <= 0) return;
+    auto a = rep.itemsPerSecond.find(ours), b = rep.itemsPerSecond.find(base);
+    if (a == rep.itemsPerSecond.end() || b == rep.itemsPerSecond.end() || b->second <= 0) return;
     std::printf("%s: %.0f/s beside plain TCP %.0f/s, ratio %.3f\n", what, a->second, b->second,
                 a->second / b->second);
 }
@@ -201,12 +189,10 @@ void printRatio(const RatioReporter& rep, const char* what, const std::string& o
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!runBenchmarks(argc, argv, reporter)) return 1;
     printRatio(reporter, "request round trips", "BM_RpcRequestRoundTrip/real_time",
                "BM_TcpEchoRoundTrip/real_time");
     printRatio(reporter, "notifications", "BM_RpcNotifications/real_time", "BM_TcpStream/real_time");
-    benchmark::Shutdown();
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "feedra/bardata.h"
 #include "feedra/recordfile.h"
 #include "feedra/snapshot.h"
+#include "testing/benchratio.h"
 
 using namespace feedra;
 
@@ -123,8 +123,9 @@ void BM_ReadBars(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_RawReadBars(benchmark::State& state) {
-    const std::string bytes = fileBytes(false);
+// The baseline of reading: one fread of the whole file's bytes.
+void rawRead(benchmark::State& state, bool snapshotForm) {
+    const std::string bytes = fileBytes(snapshotForm);
     FILE* f = fileWith(bytes);
     std::string buffer(bytes.size(), '\0');
     for (auto _ : state) {
@@ -135,6 +136,8 @@ void BM_RawReadBars(benchmark::State& state) {
     fclose(f);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
+
+void BM_RawReadBars(benchmark::State& state) { rawRead(state, false); }
 
 void BM_WriteSnapshots(benchmark::State& state) {
     FILE* f = std::tmpfile();
@@ -174,18 +177,7 @@ void BM_ReadSnapshots(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_RawReadSnapshots(benchmark::State& state) {
-    const std::string bytes = fileBytes(true);
-    FILE* f = fileWith(bytes);
-    std::string buffer(bytes.size(), '\0');
-    for (auto _ : state) {
-        fseek(f, 0, SEEK_SET);
-        benchmark::DoNotOptimize(fread(&buffer[0], 1, buffer.size(), f));
-        benchmark::ClobberMemory();
-    }
-    fclose(f);
-    state.SetItemsProcessed(state.iterations() * kRecords);
-}
+void BM_RawReadSnapshots(benchmark::State& state) { rawRead(state, true); }
 
 BENCHMARK(BM_RawWriteBars);
 BENCHMARK(BM_WriteBars);
@@ -196,32 +188,12 @@ BENCHMARK(BM_WriteSnapshots);
 BENCHMARK(BM_RawReadSnapshots);
 BENCHMARK(BM_ReadSnapshots);
 
-// Keeps the time per iteration of each benchmark for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& t = reporter.nsPerIteration;
-    for (const char* what : {"WriteBars", "ReadBars", "WriteSnapshots", "ReadSnapshots"}) {
-        std::string lib = std::string("BM_") + what, raw = std::string("BM_Raw") + what;
-        if (t.count(lib) && t.count(raw) && t[raw] > 0)
-            std::printf("ratio %s / %s: %.2f\n", lib.c_str(), raw.c_str(), t[lib] / t[raw]);
-    }
+    feedra_testing::RatioReporter reporter;
+    if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
+    for (const char* what : {"WriteBars", "ReadBars", "WriteSnapshots", "ReadSnapshots"})
+        reporter.printTimeRatio(std::string("BM_") + what, std::string("BM_Raw") + what);
     return 0;
 }

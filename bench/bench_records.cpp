@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "feedra/snapshot.h"
+#include "testing/benchratio.h"
 
 using feedra::CQuoteObjStat;
 using feedra::FeedraAllData;
@@ -75,36 +75,15 @@ BENCHMARK(BM_PlainStructCopy);
 BENCHMARK(BM_FeedraAllDataCopyCountingOff);
 BENCHMARK(BM_FeedraAllDataCopyCountingOn);
 
-// Keeps the time per iteration of each benchmark for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& t = reporter.nsPerIteration;
-    double plain = t["BM_PlainStructCopy"];
-    if (plain > 0) {
-        for (const char* name : {"BM_FeedraAllDataCopyCountingOff", "BM_FeedraAllDataCopyCountingOn"}) {
-            if (t.count(name)) std::printf("ratio %s / BM_PlainStructCopy: %.2f\n", name, t[name] / plain);
-        }
-    }
-    if (t.count("BM_FeedraAllDataCopyCountingOff") && t["BM_FeedraAllDataCopyCountingOff"] > 0)
-        std::printf("ratio counting on / off: %.2f\n",
-                    t["BM_FeedraAllDataCopyCountingOn"] / t["BM_FeedraAllDataCopyCountingOff"]);
+    feedra_testing::RatioReporter reporter;
+    if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
+    for (const char* name : {"BM_FeedraAllDataCopyCountingOff", "BM_FeedraAllDataCopyCountingOn"})
+        reporter.printTimeRatio(name, "BM_PlainStructCopy");
+    double r = 0;
+    if (reporter.timeRatio("BM_FeedraAllDataCopyCountingOn", "BM_FeedraAllDataCopyCountingOff", &r))
+        std::printf("ratio counting on / off: %.2f\n", r);
     return 0;
 }

@@ -9,13 +9,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "feedra/dividadjust.h"
 #include "feedra/quotetokline.h"
+#include "testing/benchratio.h"
 #include "utils/timeutil.h"
 
 using namespace feedra;
@@ -166,33 +166,13 @@ BENCHMARK(BM_AdjustPlainPass);
 BENCHMARK(BM_AdjustForward);
 BENCHMARK(BM_AdjustRatioBackward);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& t = reporter.nsPerIteration;
-    auto ratio = [&t](const char* name, const char* base) {
-        if (t.count(name) && t.count(base) && t[base] > 0)
-            std::printf("ratio %s / %s: %.2f\n", name, base, t[name] / t[base]);
-    };
-    ratio("BM_MinuteBarsQuoteToKLine", "BM_MinuteBarsPlainPass");
-    ratio("BM_AdjustForward", "BM_AdjustPlainPass");
-    ratio("BM_AdjustRatioBackward", "BM_AdjustPlainPass");
+    feedra_testing::RatioReporter reporter;
+    if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
+    reporter.printTimeRatio("BM_MinuteBarsQuoteToKLine", "BM_MinuteBarsPlainPass");
+    reporter.printTimeRatio("BM_AdjustForward", "BM_AdjustPlainPass");
+    reporter.printTimeRatio("BM_AdjustRatioBackward", "BM_AdjustPlainPass");
     return 0;
 }

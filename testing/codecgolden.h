@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,34 @@ FormCase makeCase(const char* name, RecordWriter writer, std::shared_ptr<R> (*re
     return c;
 }
 
+
+// The case of form `name` among `cases`; a name without a case is a fault of
+// the test table itself and throws.
+inline const FormCase& caseOf(const std::vector<FormCase>& cases, const std::string& name) {
+    for (const FormCase& c : cases)
+        if (name == c.name) return c;
+    throw std::runtime_error("no case " + name);
+}
+
+// Each check of FormCase over every case of a codec's table, the empty and
+// foreign-record checks under the form's name.
+inline void checkGoldenBothDirections(const std::vector<FormCase>& cases) {
+    for (const FormCase& c : cases) c.golden();
+}
+
+inline void checkEmptyGivesDefaults(const std::vector<FormCase>& cases) {
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.emptyGivesDefaults();
+    }
+}
+
+inline void checkWritersRefuseOthers(const std::vector<FormCase>& cases) {
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.writerRefusesOthers();
+    }
+}
 
 // Visitors for checkGoldenForm and makeCase: hand every member with its
 // BSON key to f(key, member), walking the records' own field lists

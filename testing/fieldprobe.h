@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "feedra/bardata.h"
 #include "feedra/feedrabase.h"
 
 namespace feedra_testing {
@@ -257,6 +258,59 @@ std::map<std::string, Rule> allFields(const std::vector<FieldProbe<R>>& probes, 
     std::map<std::string, Rule> out;
     for (const auto& p : probes) out[p.name] = rule;
     return out;
+}
+
+// Records that keep the base rule: no field counts for change detection.
+template <typename R>
+void expectOnlyTimeCounts(const std::string& record, const std::vector<FieldProbe<R>>& probes) {
+    expectChangeRules(record, probes, allFields(probes, Rule::Ignored));
+}
+
+// The base rule against a record of another type: only the time counts,
+// whatever the fields, and no record at all is no change.
+template <typename R>
+void expectBaseRule(const std::string& record, const std::vector<FieldProbe<R>>& probes) {
+    expectOnlyTimeCounts(record, probes);
+    R fresh;
+    auto other = std::make_shared<feedra::KLineData>();
+    EXPECT_FALSE(fresh.notEqual(other)) << record;
+    other->time = 1;
+    EXPECT_TRUE(fresh.notEqual(other)) << record;
+    R a;
+    a.time = 5;
+    other->time = 5;
+    EXPECT_FALSE(a.notEqual(other)) << record;
+    other->time = 6;
+    EXPECT_TRUE(a.notEqual(other)) << record;
+    EXPECT_FALSE(a.notEqual(std::shared_ptr<feedra::FeedraBase>())) << record;
+}
+
+// Copies carry every field; moves (where `movesTexts`) take the texts and
+// leave the source's numbers as they were; otherwise a move copies.
+template <typename R>
+void expectCopiesAndMoves(const std::string& record, const std::vector<FieldProbe<R>>& probes,
+                          bool movesTexts) {
+    SCOPED_TRACE(record);
+    R source;
+    fillAll(source, probes);
+    source.time = 9;
+    const R original(source);
+    R assignedCopy;
+    assignedCopy = original;
+
+    R moved(std::move(source));
+    R assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.time, 9);
+    EXPECT_EQ(source.time, 9);
+    for (const auto& p : probes) {
+        EXPECT_NE(p.number(original), 0.0) << p.name;
+        EXPECT_EQ(p.number(assignedCopy), p.number(original)) << p.name;
+        EXPECT_EQ(p.number(assigned), p.number(original)) << p.name;
+        bool emptied = movesTexts && p.type == "std::string";
+        EXPECT_EQ(p.number(source), emptied ? 0.0 : p.number(original)) << p.name;
+        EXPECT_EQ(p.number(moved), emptied ? 0.0 : p.number(original)) << p.name;
+    }
 }
 
 // (constructions, destructions) counted under statistics id `id`; (0, 0) for

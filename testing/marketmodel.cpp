@@ -38,6 +38,26 @@ void putRow(bson::BSONObjBuilder& b, const char* name, const std::vector<int32>&
     appendColumn(b, name, encodeShortestColumn(values));
 }
 
+// The columns that open every row table, full image or delta: the count,
+// then "I", "G1", "G2" and (where the options ask) "p", in that key order.
+struct RowHead {
+    std::vector<int32> I, G1, G2, P;
+
+    void add(const ModelInstrument& m) {
+        I.push_back(m.id);
+        G1.push_back(int32(m.time / 1000));
+        G2.push_back(int32(m.time % 1000));
+        P.push_back(m.tickUnits);
+    }
+    void put(bson::BSONObjBuilder& c, const MirrorBuildOptions& options) const {
+        c.append("SIZE", int32(I.size()));
+        putRow(c, "I", I);
+        putRow(c, "G1", G1);
+        putRow(c, "G2", G2);
+        if (options.tickColumn) putRow(c, "p", P);
+    }
+};
+
 }  // namespace
 
 std::string encodeShortestColumn(const std::vector<int32>& values) {
@@ -157,13 +177,11 @@ bson::BSONObj buildFullImage(const MarketModel& model, const std::vector<size_t>
         codes.done();
     }
 
-    std::vector<int32> I, G1, G2, P, V, A, OI, Lo, Op, Hi, La, E, G, D, F, V7;
+    RowHead head;
+    std::vector<int32> V, A, OI, Lo, Op, Hi, La, E, G, D, F, V7;
     for (size_t i : rows) {
         const ModelInstrument& m = inst[i];
-        I.push_back(m.id);
-        G1.push_back(int32(m.time / 1000));
-        G2.push_back(int32(m.time % 1000));
-        P.push_back(m.tickUnits);
+        head.add(m);
         V.push_back(int32(m.volume));
         A.push_back(m.averageTicks);
         OI.push_back(m.openInterest);
@@ -186,11 +204,7 @@ bson::BSONObj buildFullImage(const MarketModel& model, const std::vector<size_t>
         }
     }
     bson::BSONObjBuilder c;
-    c.append("SIZE", int32(rows.size()));
-    putRow(c, "I", I);
-    putRow(c, "G1", G1);
-    putRow(c, "G2", G2);
-    if (options.tickColumn) putRow(c, "p", P);
+    head.put(c, options);
     putRow(c, "1", V);
     putRow(c, "2", A);
     putRow(c, "3", OI);
@@ -212,14 +226,12 @@ bson::BSONObj buildFullImage(const MarketModel& model, const std::vector<size_t>
 
 bson::BSONObj buildDelta(const MarketModel& before, const MarketModel& after, const std::vector<size_t>& rows,
                          const MirrorBuildOptions& options) {
-    std::vector<int32> I, G1, G2, P, V, OI, C8, E, V7;
+    RowHead head;
+    std::vector<int32> V, OI, C8, E, V7;
     for (size_t i : rows) {
         const ModelInstrument& o = before.instruments()[i];
         const ModelInstrument& m = after.instruments()[i];
-        I.push_back(m.id);
-        G1.push_back(int32(m.time / 1000));
-        G2.push_back(int32(m.time % 1000));
-        P.push_back(m.tickUnits);
+        head.add(m);
         V.push_back(sub32(m.volume, o.volume));
         OI.push_back(sub32(m.openInterest, o.openInterest));
         V7.push_back(m.value7Ticks);
@@ -244,11 +256,7 @@ bson::BSONObj buildDelta(const MarketModel& before, const MarketModel& after, co
         }
     }
     bson::BSONObjBuilder c;
-    c.append("SIZE", int32(rows.size()));
-    putRow(c, "I", I);
-    putRow(c, "G1", G1);
-    putRow(c, "G2", G2);
-    if (options.tickColumn) putRow(c, "p", P);
+    head.put(c, options);
     putRow(c, "1", V);
     putRow(c, "3", OI);
     putRow(c, "8", C8);

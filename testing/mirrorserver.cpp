@@ -304,11 +304,19 @@ struct MirrorServer::State {
     int autoRows = 0;
     bool stopping = false;
 
-    // Sends `push` to every open subscription of `m` (mtx held); the count.
-    size_t sendAll(Market& m, const bson::BSONObj& push) {
+    // The market of `name`, or null (mtx held).
+    Market* find(const std::string& name) {
+        auto it = markets.find(name);
+        return it == markets.end() ? nullptr : &it->second;
+    }
+
+    // Sends `pushFor(i)` to each open subscription i of `m`, forgetting the
+    // subscriptions whose connection is gone (mtx held); the count sent.
+    template <class PushFor>
+    size_t sendEach(Market& m, PushFor pushFor) {
         size_t sent = 0;
         for (size_t i = 0; i < m.subs.size();) {
-            if (rpc.push(m.subs[i], push)) {
+            if (rpc.push(m.subs[i], pushFor(i))) {
                 ++sent;
                 ++i;
             } else {
@@ -320,24 +328,20 @@ struct MirrorServer::State {
         return sent;
     }
 
+    // Sends `push` to every open subscription of `m` (mtx held); the count.
+    size_t sendAll(Market& m, const bson::BSONObj& push) {
+        return sendEach(m, [&](size_t) -> const bson::BSONObj& { return push; });
+    }
+
     // Sends a document compressed as each subscription asked (mtx held).
     size_t sendDocument(Market& m, const bson::BSONObj& doc) {
         bson::BSONObj zlib, lzma;
-        size_t sent = 0;
-        for (size_t i = 0; i < m.subs.size();) {
+        return sendEach(m, [&](size_t i) -> const bson::BSONObj& {
             bson::BSONObj& push = m.compress[i] == 2 ? lzma : zlib;
             if (push.isEmpty())
                 push = makeMirrorPush(doc, m.compress[i] == 2 ? MirrorCompression::Lzma : MirrorCompression::Zlib);
-            if (rpc.push(m.subs[i], push)) {
-                ++sent;
-                ++i;
-            } else {
-                m.subs.erase(m.subs.begin() + long(i));
-                m.compress.erase(m.compress.begin() + long(i));
-            }
-        }
-        m.pushesSent += int(sent);
-        return sent;
+            return push;
+        });
     }
 
     void onSubscribe(const RpcSubscription& sub) {
@@ -515,14 +519,14 @@ size_t MirrorServer::publishFullImage(const std::string& market) {
 
 size_t MirrorServer::publishDelta(const std::string& market, int rows, int pool) {
     std::lock_guard<std::mutex> lock(m_state->mtx);
-    auto it = m_state->markets.find(market);
-    return it == m_state->markets.end() ? 0 : m_state->delta(it->second, rows, false, pool);
+    Market* m = m_state->find(market);
+    return m ? m_state->delta(*m, rows, false, pool) : 0;
 }
 
 bson::BSONObj MirrorServer::lastDeltaPush(const std::string& market) const {
     std::lock_guard<std::mutex> lock(m_state->mtx);
-    auto it = m_state->markets.find(market);
-    return it == m_state->markets.end() ? bson::BSONObj() : it->second.lastDelta;
+    const Market* m = m_state->find(market);
+    return m ? m->lastDelta : bson::BSONObj();
 }
 
 bson::BSONObj MirrorServer::fullImagePush(const std::string& market) const {
@@ -534,14 +538,14 @@ bson::BSONObj MirrorServer::fullImagePush(const std::string& market) const {
 
 size_t MirrorServer::publishLostDelta(const std::string& market, int rows) {
     std::lock_guard<std::mutex> lock(m_state->mtx);
-    auto it = m_state->markets.find(market);
-    return it == m_state->markets.end() ? 0 : m_state->delta(it->second, rows, true);
+    Market* m = m_state->find(market);
+    return m ? m_state->delta(*m, rows, true) : 0;
 }
 
 size_t MirrorServer::pushRaw(const std::string& market, const bson::BSONObj& push) {
     std::lock_guard<std::mutex> lock(m_state->mtx);
-    auto it = m_state->markets.find(market);
-    return it == m_state->markets.end() ? 0 : m_state->sendAll(it->second, push.getOwned());
+    Market* m = m_state->find(market);
+    return m ? m_state->sendAll(*m, push.getOwned()) : 0;
 }
 
 size_t MirrorServer::pushDocument(const std::string& market, const bson::BSONObj& document, int type) {
@@ -568,8 +572,8 @@ void MirrorServer::dropConnections() { m_state->rpc.dropAll(); }
 
 int MirrorServer::subscriptionsReceived(const std::string& market) const {
     std::lock_guard<std::mutex> lock(m_state->mtx);
-    auto it = m_state->markets.find(market);
-    return it == m_state->markets.end() ? 0 : it->second.subscriptionsReceived;
+    const Market* m = m_state->find(market);
+    return m ? m->subscriptionsReceived : 0;
 }
 
 int MirrorServer::unsubscriptionsReceived() const {
@@ -585,20 +589,20 @@ int MirrorServer::openSubscriptions(const std::string& market) const {
 
 int MirrorServer::pushesSent(const std::string& market) const {
     std::lock_guard<std::mutex> lock(m_state->mtx);
-    auto it = m_state->markets.find(market);
-    return it == m_state->markets.end() ? 0 : it->second.pushesSent;
+    const Market* m = m_state->find(market);
+    return m ? m->pushesSent : 0;
 }
 
 int MirrorServer::lastCompressType(const std::string& market) const {
     std::lock_guard<std::mutex> lock(m_state->mtx);
-    auto it = m_state->markets.find(market);
-    return it == m_state->markets.end() ? 0 : it->second.lastCompressType;
+    const Market* m = m_state->find(market);
+    return m ? m->lastCompressType : 0;
 }
 
 int MirrorServer::lastPlatformId(const std::string& market) const {
     std::lock_guard<std::mutex> lock(m_state->mtx);
-    auto it = m_state->markets.find(market);
-    return it == m_state->markets.end() ? 0 : it->second.lastPlatformId;
+    const Market* m = m_state->find(market);
+    return m ? m->lastPlatformId : 0;
 }
 
 std::shared_ptr<feedra::FeedraAllData> MirrorServer::truth(const std::string& market, const std::string& code) const {

@@ -78,19 +78,19 @@ TEST(BarData, ChangeDetectionByField) {
 
 TEST(BarData, BaseRuleRecordsCompareOnlyTime) {
     auto capital = FEEDRA_PROBES(CapitalData, FEEDRA_CAPITALDATA_FIELDS);
-    expectChangeRules("CapitalData", capital, allFields(capital, I));
+    expectOnlyTimeCounts("CapitalData", capital);
     auto financial = FEEDRA_PROBES(FinancialData, FEEDRA_FINANCIALDATA_FIELDS);
-    expectChangeRules("FinancialData", financial, allFields(financial, I));
+    expectOnlyTimeCounts("FinancialData", financial);
     auto index = FEEDRA_PROBES(SnapshotIndex, FEEDRA_SNAPSHOTINDEX_FIELDS);
-    expectChangeRules("SnapshotIndex", index, allFields(index, I));
+    expectOnlyTimeCounts("SnapshotIndex", index);
     auto auction = FEEDRA_PROBES(AuctionEnhancement, FEEDRA_AUCTIONENHANCEMENT_FIELDS);
-    expectChangeRules("AuctionEnhancement", auction, allFields(auction, I));
+    expectOnlyTimeCounts("AuctionEnhancement", auction);
     auto level1 = FEEDRA_PROBES(QuoteAuxLevel1, FEEDRA_QUOTEAUXLEVEL1_FIELDS);
-    expectChangeRules("QuoteAuxLevel1", level1, allFields(level1, I));
+    expectOnlyTimeCounts("QuoteAuxLevel1", level1);
     auto offset = FEEDRA_PROBES(FeedraOffsetBalance, FEEDRA_FEEDRAOFFSETBALANCE_FIELDS);
-    expectChangeRules("FeedraOffsetBalance", offset, allFields(offset, I));
+    expectOnlyTimeCounts("FeedraOffsetBalance", offset);
     auto custom = FEEDRA_PROBES(CustomData, FEEDRA_CUSTOMDATA_FIELDS);
-    expectChangeRules("CustomData", custom, allFields(custom, I));
+    expectOnlyTimeCounts("CustomData", custom);
 }
 
 // Against a record of another type, or no record at all: the typed rules

@@ -14,48 +14,6 @@ using namespace feedra_testing;
 
 namespace {
 
-// Copies carry every field; moves (where `movesTexts`) take the texts and
-// leave the source's numbers as they were; otherwise a move copies.
-template <class R>
-void expectCopiesAndMoves(const std::string& record, const std::vector<FieldProbe<R>>& probes,
-                          bool movesTexts) {
-    SCOPED_TRACE(record);
-    R source;
-    fillAll(source, probes);
-    source.time = 9;
-    const R original(source);
-    R assignedCopy;
-    assignedCopy = original;
-
-    R moved(std::move(source));
-    R assigned;
-    assigned = std::move(moved);
-    EXPECT_EQ(assigned.time, 9);
-    EXPECT_EQ(source.time, 9);
-    for (const auto& p : probes) {
-        EXPECT_NE(p.number(original), 0.0) << p.name;
-        EXPECT_EQ(p.number(assignedCopy), p.number(original)) << p.name;
-        EXPECT_EQ(p.number(assigned), p.number(original)) << p.name;
-        bool emptied = movesTexts && p.type == "std::string";
-        EXPECT_EQ(p.number(source), emptied ? 0.0 : p.number(original)) << p.name;
-        EXPECT_EQ(p.number(moved), emptied ? 0.0 : p.number(original)) << p.name;
-    }
-}
-
-// The base rule: only the time counts, whatever the fields.
-template <class R>
-void expectBaseRule(const std::string& record, const std::vector<FieldProbe<R>>& probes) {
-    expectChangeRules(record, probes, allFields(probes, Rule::Ignored));
-    R a;
-    a.time = 5;
-    auto other = std::make_shared<KLineData>();
-    other->time = 5;
-    EXPECT_FALSE(a.notEqual(other)) << record;
-    other->time = 6;
-    EXPECT_TRUE(a.notEqual(other)) << record;
-    EXPECT_FALSE(a.notEqual(std::shared_ptr<FeedraBase>())) << record;
-}
-
 #define ALL_FIN_RECORDS(X)                                                              \
     X(FinanceDataBalanceSheet, FEEDRA_FINANCEDATABALANCESHEET_FIELDS, 147, true)        \
     X(FinanceDataShareIncome, FEEDRA_FINANCEDATASHAREINCOME_FIELDS, 73, true)           \

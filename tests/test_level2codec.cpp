@@ -2,7 +2,6 @@
 // python3-bson from the forms' own tables.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 #include "feedra/feedracodec.h"
 #include "testing/codecgolden.h"
@@ -47,31 +46,19 @@ const std::vector<FormCase>& cases() {
     return all;
 }
 
-const FormCase& caseOf(const std::string& name) {
-    for (const FormCase& c : cases())
-        if (name == c.name) return c;
-    throw std::runtime_error("no case " + name);
-}
-
 }  // namespace
 
 TEST(Level2Codec, GoldenDocumentsBothDirections) {
-    for (const FormCase& c : cases()) c.golden();
+    checkGoldenBothDirections(cases());
 }
 
 TEST(Level2Codec, EmptyDocumentGivesDefaults) {
-    for (const FormCase& c : cases()) {
-        SCOPED_TRACE(c.name);
-        c.emptyGivesDefaults();
-    }
+    checkEmptyGivesDefaults(cases());
     EXPECT_EQ(bsonRaw2BlockTradeOrder(docOf(kEmptyDocument))->value11, -1);
 }
 
 TEST(Level2Codec, WriterGivenEmptyOrForeignRecordWritesNothing) {
-    for (const FormCase& c : cases()) {
-        SCOPED_TRACE(c.name);
-        c.writerRefusesOthers();
-    }
+    checkWritersRefuseOthers(cases());
     // An OrderData is not an OrderDataEx; an OrderDataEx is an OrderData.
     EXPECT_EQ(encode(l2Order2BsonRawEx, std::make_shared<OrderData>()), kEmptyDocument);
     auto ex = std::make_shared<OrderDataEx>();
@@ -101,7 +88,7 @@ TEST(Level2Codec, ReaderPolicyOnWronglyTypedKey) {
         // Reads "1", "5", "0", "2", ...: the time is read before "0".
         {"BlockTradeOrder", "0", {"1", "5"}},
     };
-    for (const Row& row : rows) caseOf(row.form).policy(row.badKey, row.before, false);
+    for (const Row& row : rows) caseOf(cases(), row.form).policy(row.badKey, row.before, false);
 }
 
 TEST(Level2Codec, DefaultBlockTradeOrderForm) {

@@ -124,11 +124,11 @@ TEST(Level2Data, ChangeDetectionByField) {
 
 TEST(Level2Data, BaseRuleRecordsCompareOnlyTime) {
     auto broker = FEEDRA_PROBES(BrokerQueueData, FEEDRA_BROKERQUEUEDATA_FIELDS);
-    expectChangeRules("BrokerQueueData", broker, allFields(broker, I));
+    expectOnlyTimeCounts("BrokerQueueData", broker);
     auto block = FEEDRA_PROBES(BlockTradeOrder, FEEDRA_BLOCKTRADEORDER_FIELDS);
-    expectChangeRules("BlockTradeOrder", block, allFields(block, I));
+    expectOnlyTimeCounts("BlockTradeOrder", block);
     auto snapshot = FEEDRA_PROBES(L2Snapshot, L2SNAPSHOT_MEMBERS);
-    expectChangeRules("L2Snapshot", snapshot, allFields(snapshot, I));
+    expectOnlyTimeCounts("L2Snapshot", snapshot);
 }
 
 TEST(Level2Data, TransactionCountAlwaysChanged) {

@@ -31,30 +31,18 @@ const std::vector<FormCase>& cases() {
     return all;
 }
 
-const FormCase& caseOf(const std::string& name) {
-    for (const FormCase& c : cases())
-        if (name == c.name) return c;
-    throw std::runtime_error("no case " + name);
-}
-
 }  // namespace
 
 TEST(RefCodec, GoldenDocumentsBothDirections) {
-    for (const FormCase& c : cases()) c.golden();
+    checkGoldenBothDirections(cases());
 }
 
 TEST(RefCodec, EmptyDocumentGivesDefaults) {
-    for (const FormCase& c : cases()) {
-        SCOPED_TRACE(c.name);
-        c.emptyGivesDefaults();
-    }
+    checkEmptyGivesDefaults(cases());
 }
 
 TEST(RefCodec, WriterGivenEmptyOrForeignRecordWritesNothing) {
-    for (const FormCase& c : cases()) {
-        SCOPED_TRACE(c.name);
-        c.writerRefusesOthers();
-    }
+    checkWritersRefuseOthers(cases());
     EXPECT_EQ(encode(privateFundNavInfo2BsonRaw, std::make_shared<GovernmentLoanRate>()), kEmptyDocument);
 }
 
@@ -81,7 +69,8 @@ TEST(RefCodec, ReaderPolicyOnWronglyTypedKey) {
         {"PrivateFundNavInfo", "1", {"G", "0"}, false},
         {"PrivateFundNavInfo", "G", {}, false},
     };
-    for (const Row& row : caught) caseOf(row.form).policy(row.badKey, row.before, row.emptyOnFailure);
+    for (const Row& row : caught)
+        caseOf(cases(), row.form).policy(row.badKey, row.before, row.emptyOnFailure);
 
     struct Passing {
         const char* form;

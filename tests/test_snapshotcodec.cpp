@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "feedra/feedracodec.h"
 #include "testing/codecgolden.h"
@@ -59,23 +58,14 @@ const std::vector<FormCase>& cases() {
     return all;
 }
 
-const FormCase& caseOf(const std::string& name) {
-    for (const FormCase& c : cases())
-        if (name == c.name) return c;
-    throw std::runtime_error("no case " + name);
-}
-
 }  // namespace
 
 TEST(SnapshotCodec, GoldenDocumentsBothDirections) {
-    for (const FormCase& c : cases()) c.golden();
+    checkGoldenBothDirections(cases());
 }
 
 TEST(SnapshotCodec, EmptyDocumentGivesDefaults) {
-    for (const FormCase& c : cases()) {
-        SCOPED_TRACE(c.name);
-        c.emptyGivesDefaults();
-    }
+    checkEmptyGivesDefaults(cases());
     // The defaults that are not zero.
     EXPECT_EQ(bsonRaw2KLineData(docOf(kEmptyDocument))->adjustFactor, 1.0);
     EXPECT_EQ(bsonRaw2KLineData(docOf(kEmptyDocument))->cumulativeAdjustFactor, 1.0);
@@ -83,10 +73,7 @@ TEST(SnapshotCodec, EmptyDocumentGivesDefaults) {
 }
 
 TEST(SnapshotCodec, WriterGivenEmptyOrForeignRecordWritesNothing) {
-    for (const FormCase& c : cases()) {
-        SCOPED_TRACE(c.name);
-        c.writerRefusesOthers();
-    }
+    checkWritersRefuseOthers(cases());
     // A variant is served by its base's writer.
     auto ex = std::make_shared<FeedraAllDataEx>();
     ex->lastPrice = 2.5;
@@ -119,7 +106,8 @@ TEST(SnapshotCodec, ReaderPolicyOnWronglyTypedKey) {
         {"QuoteAuxLevel1", "2", {}, true},
         {"FeedraOffsetBalance", "2", {"G", "0", "1"}, false},
     };
-    for (const Row& row : rows) caseOf(row.form).policy(row.badKey, row.before, row.emptyOnFailure);
+    for (const Row& row : rows)
+        caseOf(cases(), row.form).policy(row.badKey, row.before, row.emptyOnFailure);
 }
 
 TEST(SnapshotCodec, FailingTimeField) {

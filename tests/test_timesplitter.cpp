@@ -253,7 +253,8 @@ TEST(TimeSplitter, InitRacesLookups) {
     }
     for (int r = 0; r < 4; ++r) {
         threads.emplace_back([&] {
-            while (!stop.load()) {
+            // At least one round each, however the threads are scheduled.
+            do {
                 for (int64 period : kPeriods) {
                     auto item = s->getSplitted(key(period));
                     // Between a clear and the insert no reader may look in:
@@ -261,7 +262,7 @@ TEST(TimeSplitter, InitRacesLookups) {
                     if (!item || !valid.at(period).count(chunksOf(item))) ++bad;
                     ++reads;
                 }
-            }
+            } while (!stop.load());
         });
     }
     threads[0].join();

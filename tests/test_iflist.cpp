@@ -1,0 +1,153 @@
+// Index futures: lists, account days and price limits; calendars checked
+// against pandas (tests/python/futures_oracle.py).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+#include "testing/oracle.h"
+#include "tools/futurelist.h"
+#include "tools/iflist.h"
+
+using feedra_testing::runOracle;
+using feedra_testing::sourceDir;
+using IF = tools::IFlist::IFList;
+typedef std::vector<std::string> Codes;
+
+namespace {
+
+std::string data(const std::string& name) { return sourceDir() + "/tests/data/" + name; }
+const std::string kHolidays = data("holidays.txt");
+const std::string kSpecial = data("if_special.txt");
+
+std::vector<std::string> ask(const std::vector<int>& hol, const std::vector<std::string>& queries) {
+    std::ostringstream in;
+    for (int h : hol) in << h << ' ';
+    in << '\n';
+    for (const std::string& q : queries) in << q << '\n';
+    feedra_testing::OracleResult r = runOracle("futures_oracle.py", {}, in.str());
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> lines;
+    std::istringstream out(r.output);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    EXPECT_EQ(lines.size(), queries.size());
+    lines.resize(queries.size());
+    return lines;
+}
+
+std::string join(const Codes& codes) {
+    std::string s;
+    for (const std::string& c : codes) s += (s.empty() ? "" : " ") + c;
+    return s;
+}
+
+}  // namespace
+
+TEST(IFList, AccountDaysAndListsAgainstTheOracle) {
+    const std::vector<int> hol = IF::loadHolidaysFromFile(kHolidays);
+    ASSERT_EQ(hol, tools::FutureList::FutureList::loadHolidaysFromFile(kHolidays));
+    std::vector<std::string> queries, got;
+    for (int y = 2014; y <= 2017; ++y)
+        for (int m = 1; m <= 12; ++m) {
+            queries.push_back("if " + std::to_string(y) + " " + std::to_string(m));
+            got.push_back(std::to_string(IF::getAccountday(y, m, hol)));
+        }
+    for (int y : {2015, 2016})
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= 31; ++d) {
+                const int date = y * 10000 + m * 100 + d;
+                queries.push_back("iflist " + std::to_string(date));
+                got.push_back(join(IF::genIFList(date, hol)));
+            }
+    std::vector<std::string> want = ask(hol, queries);
+    for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(got[i], want[i]) << queries[i];
+}
+
+TEST(IFList, AccountDayEdges) {
+    // May 2015 starts on a Friday: the 15th.
+    EXPECT_EQ(IF::getAccountday(2015, 5, {}), 20150515);
+    // A listed third Friday: the next day that is neither weekend nor listed.
+    EXPECT_EQ(IF::getAccountday(2015, 5, {20150515, 20150518}), 20150519);
+    EXPECT_EQ(IF::getAccountday(2015, 13, {}), 0);
+    EXPECT_EQ(IF::getAccountday(10000, 1, {}), 0);
+
+    // A third Friday moved into the next month by holidays: on that day the
+    // list still starts at the previous month.
+    const std::vector<int> hol{20150220, 20150223, 20150224, 20150225, 20150226, 20150227};
+    EXPECT_EQ(IF::getAccountday(2015, 2, hol), 20150302);
+    EXPECT_EQ(IF::genIFList(20150302, hol), (Codes{"IF1502", "IF1503", "IF1506", "IF1509"}));
+    EXPECT_EQ(IF::genIFList(20150303, hol), (Codes{"IF1503", "IF1504", "IF1506", "IF1509"}));
+    // On the account day itself, this month; the next trading day, the next.
+    EXPECT_EQ(IF::genIFList(20150320, {}), (Codes{"IF1503", "IF1504", "IF1506", "IF1509"}));
+    EXPECT_EQ(IF::genIFList(20150323, {}), (Codes{"IF1504", "IF1505", "IF1506", "IF1509"}));
+    EXPECT_EQ(IF::genIFList(20151221, {}), (Codes{"IF1601", "IF1602", "IF1603", "IF1606"}));
+    EXPECT_TRUE(IF::genIFList(20150321, {}).empty());  // Saturday
+    EXPECT_TRUE(IF::genIFList(20150230, {}).empty());  // no such day
+    EXPECT_TRUE(IF::genIFList(0, {}).empty());
+}
+
+TEST(IFList, ContractsFromAMonth) {
+    struct {
+        int year, month;
+        Codes codes;
+    } cases[] = {
+        {2015, 3, {"IF1503", "IF1504", "IF1506", "IF1509"}},
+        {2015, 2, {"IF1502", "IF1503", "IF1506", "IF1509"}},
+        {2015, 12, {"IF1512", "IF1601", "IF1603", "IF1606"}},
+        {2015, 11, {"IF1511", "IF1512", "IF1603", "IF1606"}},
+        {2015, 8, {"IF1508", "IF1509", "IF1512", "IF1603"}},
+        {2009, 5, {"IF0905", "IF0906", "IF0909", "IF0912"}},
+        {2100, 1, {"IF0001", "IF0002", "IF0003", "IF0006"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IF::getIFListBeforeAccountDay(c.year, c.month), c.codes) << c.year << c.month;
+}
+
+TEST(IFList, SpecialListFile) {
+    std::map<int, Codes> s = IF::loadSpecialListFromFile(kSpecial);
+    EXPECT_EQ(s, (std::map<int, Codes>{{20150103, {"IF1501", "IF1502", "", "IF1506"}},
+                                       {20150105, {"IF1599"}}}));
+    EXPECT_TRUE(IF::loadSpecialListFromFile(data("missing.txt")).empty());
+    // The special list holds even on a Saturday; other dates use the holidays.
+    EXPECT_EQ(IF::genIFList(20150103, kHolidays, kSpecial), (Codes{"IF1501", "IF1502", "", "IF1506"}));
+    EXPECT_EQ(IF::genIFList(20150105, kHolidays, kSpecial), Codes{"IF1599"});
+    EXPECT_TRUE(IF::genIFList(20150102, kHolidays, kSpecial).empty());  // listed holiday
+    EXPECT_EQ(IF::genIFList(20150106, kHolidays, kSpecial),
+              IF::genIFList(20150106, IF::loadHolidaysFromFile(kHolidays)));
+    EXPECT_FALSE(IF::genIFList(20150106, data("missing.txt"), data("missing.txt")).empty());
+    EXPECT_TRUE(IF::isHoliday(2015, 1, 2, IF::loadHolidaysFromFile(kHolidays)));
+}
+
+TEST(IFList, PriceLimits) {
+    struct {
+        bool wide;
+        double base, up, down;
+    } cases[] = {
+        {false, 3000, 3300, 2700},   {true, 3000, 3600, 2400},   {false, 3001.3, 3301.4, 2701.2},
+        {false, 0, 0, 0},            {false, 10.01, 11.0, 9.0},  {true, 2345.67, 2814.8, 1876.6},
+        {false, -100, -110, -90},    {false, 1e9, 1.1e9, 9e8},
+    };
+    for (const auto& c : cases) {
+        double up = -1, down = -1;
+        IF::getPriceLimit(up, down, c.wide, c.base);
+        EXPECT_DOUBLE_EQ(up, c.up) << c.base;
+        EXPECT_DOUBLE_EQ(down, c.down) << c.base;
+    }
+    for (double bad : {std::nan(""), HUGE_VAL, 1e300}) {
+        double up = 1, down = 1;
+        IF::getPriceLimit(up, down, false, bad);
+        EXPECT_TRUE(std::isnan(up) && std::isnan(down)) << bad;
+    }
+}
+
+TEST(IFList, ConsoleAidStopsAtTheEndOfInput) {
+    for (const char* input : {"20150105 20150106\n", "20150105 x 20150106", ""}) {
+        std::istringstream in(input);
+        std::streambuf* old = std::cin.rdbuf(in.rdbuf());
+        IF::test(kHolidays, kSpecial);
+        std::cin.rdbuf(old);
+        std::cin.clear();
+    }
+    SUCCEED();
+}

@@ -28,118 +28,212 @@ inline uint64 loadU64(const unsigned char* p) {
     return v;
 }
 
-// Reads fields of a little-endian bit stream of `bytes` bytes. Every read is
-// inside the stream: a word load is used where 8 bytes are left, the bytes one
-// by one near the end (missing bytes would read as 0, but the callers check
-// the stream's size before reading).
-class BitStream {
-public:
-    BitStream(const unsigned char* data, size_t bytes) : m_data(data), m_bytes(bytes) {}
+// The text of an integer code, "%06d", written backwards ending at `end` (16
+// bytes are enough); returns its first character.
+char* formatCodeInto(int32 code, char* end) {
+    char* p = end;
+    uint32_t magnitude = code < 0 ? 0u - uint32_t(code) : uint32_t(code);
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const int width = code < 0 ? 5 : 6;  // the minus sign counts toward the six
+    while (end - p < width) *--p = '0';
+    if (code < 0) *--p = '-';
+    return p;
+}
 
-    // The n (<= 32) bits at stream bit p, bit j of the result being bit p + j.
-    uint32_t read(size_t p, unsigned n) const {
+inline uint64 maskOf(unsigned width) { return (uint64(1) << width) - 1; }  // width <= 32
+
+// A column whose header and sizes were checked, read front to back a block
+// of values at a time. Every read stays inside the column's bit stream: a
+// word load where 8 bytes are left, the bytes one by one near the end.
+class ColumnCursor {
+public:
+    // Checks the column as decodeMirrorColumn does; on Ok the cursor yields
+    // the column's values, on failure (or for a count of 0) only zeros.
+    MirrorColumnStatus open(const unsigned char* column, size_t length, size_t capacity);
+    // A cursor over no column: only zeros.
+    void openEmpty() { m_count = m_done = 0; }
+
+    size_t count() const { return m_count; }
+
+    // The next n values into out[0 .. n); those past the column's count are 0.
+    void next(int32* out, size_t n) {
+        const size_t left = m_count - m_done;
+        const size_t take = n < left ? n : left;
+        if (take > 0) {
+            (this->*m_unpack)(out, take);
+            m_done += take;
+        }
+        if (take < n) std::memset(out + take, 0, (n - take) * sizeof(int32));
+    }
+
+private:
+    uint32_t fetch(size_t p) const {
         const size_t byte = p >> 3;
-        const unsigned shift = unsigned(p & 7);
         uint64 word;
         if (byte + 8 <= m_bytes) {
-            word = loadWord(m_data + byte);
+            std::memcpy(&word, m_data + byte, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            word = __builtin_bswap64(word);
+#endif
         } else {
             word = 0;
             for (size_t i = m_bytes; i > byte; --i) word = (word << 8) | m_data[i - 1];
         }
-        // shift + n <= 7 + 32 bits always fit the word; n = 0 gives 0.
-        return uint32_t((word >> shift) & ((uint64(1) << n) - 1));
+        return uint32_t(word >> (p & 7));  // callers mask: shift + 32 bits fit the word
     }
 
-private:
-    static uint64 loadWord(const unsigned char* p) {
-        uint64 v;
-        std::memcpy(&v, p, 8);
+    // fetch where the caller knows that 8 bytes are left at p / 8.
+    uint32_t fetchFast(size_t p) const {
+        uint64 word;
+        std::memcpy(&word, m_data + (p >> 3), 8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        v = __builtin_bswap64(v);
+        word = __builtin_bswap64(word);
 #endif
-        return v;
+        return uint32_t(word >> (p & 7));
     }
 
-    const unsigned char* m_data;
-    size_t m_bytes;
+    struct UnpackState {
+        size_t large, small;  // bit positions of the next large and small fields
+        uint32_t running;
+    };
+
+    // One instantiation per flag width and mode keeps the loops free of their
+    // tests. Signs and the large/small choice are applied by masks, not
+    // branches, since both are as random as the data; a batch of 32 flag bits
+    // without a large flag takes the loop that reads only small fields.
+    // SmallZero: the small width is 0, so a value not flagged large is 0.
+    template <bool Signed, bool Cumulative, bool HasLarge, bool SmallZero>
+    void unpack(int32* out, size_t n);
+    template <bool Signed, bool Cumulative, bool HasLarge, bool SmallZero, bool Checked>
+    void unpackBatch(UnpackState& state, uint32_t flags, int32* out, size_t n) const;
+
+    const unsigned char* m_data = nullptr;
+    size_t m_bytes = 0;
+    size_t m_fastEnd = 0;  // reads at bit positions below this have 8 bytes left
+    size_t m_count = 0, m_done = 0;
+    size_t m_flagCursor = 0, m_largeCursor = 0, m_smallCursor = 0;  // bit positions
+    unsigned m_largeWidth = 0, m_smallWidth = 0;
+    uint32_t m_largeMask = 0, m_smallMask = 0;
+    uint32_t m_running = 0;
+    typedef void (ColumnCursor::*Unpacker)(int32*, size_t);
+    template <bool Signed, bool Cumulative>
+    static Unpacker pickUnpack(bool large, bool smallZero);
+    static Unpacker pickUnpack(bool isSigned, bool cumulative, bool large, bool smallZero);
+    Unpacker m_unpack = nullptr;
 };
 
 // Number of large flags among the `count` values of the flag area.
-size_t countLargeFlags(const BitStream& stream, size_t count, unsigned flagBits) {
+size_t countLargeFlags(const unsigned char* stream, size_t count, unsigned flagBits) {
+    // The flag area lies wholly inside the stream (checked by the caller).
     size_t large = 0;
+    const size_t bits = count * flagBits;
+    const size_t whole = bits / 8;
+    const unsigned char pairMask = flagBits == 1 ? 0xff : 0x55;  // large flags sit on the even bits of a pair
     size_t i = 0;
-    if (flagBits == 1) {
-        for (; i + 32 <= count; i += 32) large += size_t(__builtin_popcount(stream.read(i, 32)));
-        for (; i < count; ++i) large += stream.read(i, 1);
-    } else {
-        // Large flags sit on the even bits of each pair.
-        for (; i + 16 <= count; i += 16)
-            large += size_t(__builtin_popcount(stream.read(2 * i, 32) & 0x55555555u));
-        for (; i < count; ++i) large += stream.read(2 * i, 1);
+    for (; i + 8 <= whole; i += 8) {
+        uint64 w;
+        std::memcpy(&w, stream + i, 8);
+        w &= flagBits == 1 ? ~uint64(0) : 0x5555555555555555ull;
+        // Population count without relying on a CPU instruction.
+        w = w - ((w >> 1) & 0x5555555555555555ull);
+        w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+        w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
+        large += size_t((w * 0x0101010101010101ull) >> 56);
     }
+    for (; i < whole; ++i) large += size_t(__builtin_popcount(unsigned(stream[i] & pairMask)));
+    const unsigned rest = unsigned(bits % 8);
+    if (rest != 0) large += size_t(__builtin_popcount(unsigned(stream[whole] & pairMask & ((1u << rest) - 1))));
     return large;
 }
 
-// Decodes the three areas into out[0 .. h.count); every bound was checked.
-// One instantiation per flag width and mode keeps the loop free of their
-// tests; signs are applied without a branch (magnitude ^ mask - mask, the
-// mask all ones for a negative value), so random signs cost no mispredictions.
-template <bool Signed, bool Cumulative, bool HasLarge>
-void unpackValues(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
+template <bool Signed, bool Cumulative, bool HasLarge, bool SmallZero, bool Checked>
+inline void ColumnCursor::unpackBatch(UnpackState& state, uint32_t flags, int32* out, size_t n) const {
     const unsigned flagBits = Signed ? 2 : 1;
-    const unsigned largeWidth = h.largeWidth, smallWidth = h.smallWidth;
-    size_t largeCursor = h.count * flagBits;
-    size_t smallCursor = largeCursor + h.largeCount * largeWidth;
-    uint32_t running = static_cast<uint32_t>(h.effectiveBase());
-    const size_t count = h.count;
-    size_t i = 0;
-    while (i < count) {
-        // 32 flag bits at a time: 32 values with one flag bit, 16 with two.
-        const size_t batch = std::min<size_t>(count - i, 32 / flagBits);
-        uint32_t flags = stream.read(i * flagBits, unsigned(batch * flagBits));
-        for (size_t j = 0; j < batch; ++j, ++i) {
-            uint32_t magnitude;
-            if (HasLarge) {
-                // Selected by masks, not branches: large flags are as random as the data.
-                const size_t large = 0 - size_t(flags & 1u);
-                const size_t width = (size_t(largeWidth) & large) | (size_t(smallWidth) & ~large);
-                magnitude = stream.read((largeCursor & large) | (smallCursor & ~large), unsigned(width));
-                largeCursor += size_t(largeWidth) & large;
-                smallCursor += size_t(smallWidth) & ~large;
-            } else {
-                magnitude = stream.read(smallCursor, smallWidth);
-                smallCursor += smallWidth;
-            }
-            uint32_t term = magnitude;
-            if (Signed) {
-                // Bit 1 of the pair set means positive.
-                const uint32_t negative = 0u - (((flags >> 1) & 1u) ^ 1u);
-                term = (magnitude ^ negative) - negative;
-            }
-            flags >>= flagBits;
-            if (Cumulative) {
-                running += term;
-                term = running;
-            }
-            out[i] = static_cast<int32>(term);
+    const size_t largeWidth = m_largeWidth, smallWidth = m_smallWidth;
+    const uint32_t largeMask = m_largeMask, smallMask = m_smallMask;
+    size_t largeCursor = state.large, smallCursor = state.small;
+    uint32_t running = state.running;
+    for (size_t j = 0; j < n; ++j) {
+        uint32_t magnitude;
+        if (HasLarge && SmallZero) {
+            // The large cursor is always a valid read position (it never
+            // passes the small one); a small value masks the field to 0.
+            const size_t large = 0 - size_t(flags & 1u);
+            magnitude = (Checked ? fetch(largeCursor) : fetchFast(largeCursor)) & (largeMask & uint32_t(large));
+            largeCursor += largeWidth & large;
+        } else if (HasLarge) {
+            const size_t large = 0 - size_t(flags & 1u);
+            const size_t at = (largeCursor & large) | (smallCursor & ~large);
+            const uint32_t mask = (largeMask & uint32_t(large)) | (smallMask & ~uint32_t(large));
+            magnitude = (Checked ? fetch(at) : fetchFast(at)) & mask;
+            largeCursor += largeWidth & large;
+            smallCursor += smallWidth & ~large;
+        } else if (SmallZero) {
+            magnitude = 0;
+        } else {
+            magnitude = (Checked ? fetch(smallCursor) : fetchFast(smallCursor)) & smallMask;
+            smallCursor += smallWidth;
         }
+        uint32_t term = magnitude;
+        if (Signed) {
+            // Bit 1 of the pair set means positive.
+            const uint32_t negative = 0u - (((flags >> 1) & 1u) ^ 1u);
+            term = (magnitude ^ negative) - negative;
+        }
+        flags >>= flagBits;
+        if (Cumulative) {
+            running += term;
+            term = running;
+        }
+        out[j] = static_cast<int32>(term);
     }
+    state.large = largeCursor;
+    state.small = smallCursor;
+    state.running = running;
 }
 
-template <bool Signed, bool Cumulative>
-void unpackWithMode(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
-    if (h.largeCount > 0)
-        unpackValues<Signed, Cumulative, true>(stream, h, out);
-    else
-        unpackValues<Signed, Cumulative, false>(stream, h, out);
-}
-
-void unpackColumnValues(const BitStream& stream, const MirrorColumnHeader& h, int32* out) {
-    if (h.isSigned)
-        h.cumulative ? unpackWithMode<true, true>(stream, h, out) : unpackWithMode<true, false>(stream, h, out);
-    else
-        h.cumulative ? unpackWithMode<false, true>(stream, h, out) : unpackWithMode<false, false>(stream, h, out);
+template <bool Signed, bool Cumulative, bool HasLarge, bool SmallZero>
+void ColumnCursor::unpack(int32* out, size_t n) {
+    const unsigned flagBits = Signed ? 2 : 1;
+    const size_t perBatch = 32 / flagBits;
+    // The large flags among a batch's flag bits (the even bits of each pair).
+    const uint32_t largeFlags = Signed ? 0x55555555u : 0xffffffffu;
+    UnpackState state{m_largeCursor, m_smallCursor, m_running};
+    size_t flagCursor = m_flagCursor;
+    size_t i = 0;
+    while (i < n) {
+        // 32 flag bits at a time: 32 values with one flag bit, 16 with two.
+        const size_t batch = std::min(n - i, perBatch);
+        uint32_t flags = 0;
+        if (Signed || HasLarge) {
+            flags = uint32_t(fetch(flagCursor) & maskOf(unsigned(batch * flagBits)));
+            flagCursor += batch * flagBits;
+        }
+        // Every read of the batch starts below smallCursor + 32 * perBatch
+        // (the flag and large cursors never pass the small one): when that is
+        // 8 bytes before the stream's end, words are loaded without checks.
+        const bool fast = state.small + 32 * perBatch <= m_fastEnd;
+        const bool anyLarge = HasLarge && (flags & largeFlags) != 0;
+        if (fast) {
+            if (anyLarge)
+                unpackBatch<Signed, Cumulative, true, SmallZero, false>(state, flags, out + i, batch);
+            else
+                unpackBatch<Signed, Cumulative, false, SmallZero, false>(state, flags, out + i, batch);
+        } else {
+            if (anyLarge)
+                unpackBatch<Signed, Cumulative, true, SmallZero, true>(state, flags, out + i, batch);
+            else
+                unpackBatch<Signed, Cumulative, false, SmallZero, true>(state, flags, out + i, batch);
+        }
+        i += batch;
+    }
+    m_flagCursor = flagCursor;
+    m_largeCursor = state.large;
+    m_smallCursor = state.small;
+    m_running = state.running;
 }
 
 }  // namespace
@@ -172,9 +266,25 @@ bool readMirrorColumnHeader(const unsigned char* column, size_t length, MirrorCo
     return true;
 }
 
-MirrorColumnStatus decodeMirrorColumn(const unsigned char* column, size_t length, int32* out,
-                                      size_t capacity, size_t& count) {
-    count = 0;
+namespace {
+
+template <bool Signed, bool Cumulative>
+ColumnCursor::Unpacker ColumnCursor::pickUnpack(bool large, bool smallZero) {
+    if (large)
+        return smallZero ? &ColumnCursor::unpack<Signed, Cumulative, true, true>
+                         : &ColumnCursor::unpack<Signed, Cumulative, true, false>;
+    return smallZero ? &ColumnCursor::unpack<Signed, Cumulative, false, true>
+                     : &ColumnCursor::unpack<Signed, Cumulative, false, false>;
+}
+
+ColumnCursor::Unpacker ColumnCursor::pickUnpack(bool isSigned, bool cumulative, bool large, bool smallZero) {
+    if (isSigned)
+        return cumulative ? pickUnpack<true, true>(large, smallZero) : pickUnpack<true, false>(large, smallZero);
+    return cumulative ? pickUnpack<false, true>(large, smallZero) : pickUnpack<false, false>(large, smallZero);
+}
+
+MirrorColumnStatus ColumnCursor::open(const unsigned char* column, size_t length, size_t capacity) {
+    openEmpty();
     MirrorColumnHeader h;
     if (!readMirrorColumnHeader(column, length, h)) return MirrorColumnStatus::TooShort;
     if (h.count == 0) return MirrorColumnStatus::Ok;
@@ -183,21 +293,44 @@ MirrorColumnStatus decodeMirrorColumn(const unsigned char* column, size_t length
         return MirrorColumnStatus::WidthTooLarge;
 
     const size_t streamBytes = length - kMirrorColumnHeaderSize;
+    const unsigned char* stream = column + kMirrorColumnHeaderSize;
     // Bit counts stay far below 2^40 (count < 2^20, widths <= 32, two flag
     // bits), so these sums cannot overflow; the stream is compared in bytes.
     const unsigned flagBits = h.isSigned ? 2 : 1;
     const size_t flagAreaBits = h.count * flagBits;
     if ((flagAreaBits + 7) / 8 > streamBytes) return MirrorColumnStatus::Truncated;
-    const BitStream stream(column + kMirrorColumnHeaderSize, streamBytes);
-    if (countLargeFlags(stream, h.count, flagBits) != h.largeCount)
-        return MirrorColumnStatus::LargeCountMismatch;
+    if (countLargeFlags(stream, h.count, flagBits) != h.largeCount) return MirrorColumnStatus::LargeCountMismatch;
     if (h.largeCount > 0 && h.largeWidth == 0) return MirrorColumnStatus::LargeWidthZero;
     const size_t totalBits =
         flagAreaBits + h.largeCount * h.largeWidth + (h.count - h.largeCount) * h.smallWidth;
     if ((totalBits + 7) / 8 > streamBytes) return MirrorColumnStatus::Truncated;
 
-    unpackColumnValues(stream, h, out);
-    count = h.count;
+    m_data = stream;
+    m_bytes = streamBytes;
+    m_fastEnd = streamBytes >= 8 ? (streamBytes - 7) * 8 : 0;
+    m_count = h.count;
+    m_flagCursor = 0;
+    m_largeCursor = flagAreaBits;
+    m_smallCursor = flagAreaBits + h.largeCount * h.largeWidth;
+    m_largeWidth = h.largeWidth;
+    m_smallWidth = h.smallWidth;
+    m_largeMask = uint32_t(maskOf(h.largeWidth));
+    m_smallMask = uint32_t(maskOf(h.smallWidth));
+    m_running = static_cast<uint32_t>(h.effectiveBase());
+    m_unpack = pickUnpack(h.isSigned, h.cumulative, h.largeCount > 0, h.smallWidth == 0);
+    return MirrorColumnStatus::Ok;
+}
+
+}  // namespace
+
+MirrorColumnStatus decodeMirrorColumn(const unsigned char* column, size_t length, int32* out,
+                                      size_t capacity, size_t& count) {
+    count = 0;
+    ColumnCursor cursor;
+    const MirrorColumnStatus status = cursor.open(column, length, capacity);
+    if (status != MirrorColumnStatus::Ok) return status;
+    cursor.next(out, cursor.count());
+    count = cursor.count();
     return MirrorColumnStatus::Ok;
 }
 
@@ -231,19 +364,10 @@ int32 mirrorNumberAsInt32(const bson::BSONElement& element) {
 }
 
 std::string formatMirrorCode(int32 code) {
-    // "%06d" by hand: this runs for every instrument of every full image.
+    // By hand rather than snprintf: this runs for every instrument of every full image.
     char text[16];
-    char* end = text + sizeof text;
-    char* p = end;
-    uint32_t magnitude = code < 0 ? 0u - uint32_t(code) : uint32_t(code);
-    do {
-        *--p = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    const int width = code < 0 ? 5 : 6;  // the minus sign counts toward the six
-    while (end - p < width) *--p = '0';
-    if (code < 0) *--p = '-';
-    return std::string(p, end);
+    const char* p = formatCodeInto(code, text + sizeof text);
+    return std::string(p, size_t(text + sizeof text - p));
 }
 
 bool isIntegerCodeMarket(const std::string& market) { return market == "SH" || market == "SZ"; }
@@ -305,44 +429,64 @@ MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj
 
 // ---------------------------------------------------------------------------
 // Full images and deltas
+//
+// Every column of a document is checked (opened) before any row is built;
+// the rows are then decoded a block at a time into a small scratch area, so
+// that the decoded values stay in the first-level cache while the rows of
+// the block are built, instead of passing through whole-column arrays.
 
 namespace {
 
-// One decoded column: `perRow` values per row, zero past the column's count.
+// Rows decoded per block; both documents carry 32 values per row, so a
+// block's scratch area is 8 KiB.
+const size_t kBlockRows = 64;
+const size_t kValuesPerRow = 32;
+
+// One column of a document: `perRow` values per row, zero past its count.
 struct Column {
-    std::unique_ptr<int32[]> values;  // not value-initialised: only the tail is zeroed
+    ColumnCursor cursor;
     bool present = false;
     size_t perRow = 1;
-    int32 at(size_t row, size_t k = 0) const { return values[row * perRow + k]; }
+    int32* block = nullptr;  // the current block's values, row-major
+    int32 at(size_t row, size_t k = 0) const { return block[row * perRow + k]; }
+    void fill(size_t rows) { cursor.next(block, rows * perRow); }
 };
 
-// Decodes `part[name]` into `column` for `rows` rows. A missing optional
-// column gives zeros; a missing required one, or one that is not binary data
-// or is malformed, fails with a reason.
+// Checks `part[name]` and opens `column` on it for `rows` rows. A missing
+// optional column gives zeros; a missing required one, or one that is not
+// binary data or is malformed, fails with a reason.
 bool readColumn(const bson::BSONObj& part, const char* name, size_t rows, size_t perRow, bool required,
                 Column& column, std::string& reason) {
     const size_t expected = rows * perRow;  // rows * perRow <= kMaxMirrorColumnValues (readSize)
     column.perRow = perRow;
-    column.values.reset(new int32[expected == 0 ? 1 : expected]);
-    size_t count = 0;
+    column.cursor.openEmpty();
     const bson::BSONElement e = part.getField(name);
     column.present = !e.eoo() && e.type() == bson::BinData;
     if (!column.present) {
-        std::fill(column.values.get(), column.values.get() + expected, 0);
         if (required)
             reason = std::string("column \"") + name + (e.eoo() ? "\" missing" : "\" is not binary data");
         return !required;
     }
     int length = 0;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(e.binData(length));
-    const MirrorColumnStatus status =
-        decodeMirrorColumn(data, length < 0 ? 0 : size_t(length), column.values.get(), expected, count);
+    const MirrorColumnStatus status = column.cursor.open(data, length < 0 ? 0 : size_t(length), expected);
     if (status != MirrorColumnStatus::Ok) {
         reason = std::string("column \"") + name + "\": " + mirrorColumnStatusText(status);
         return false;
     }
-    std::fill(column.values.get() + count, column.values.get() + expected, 0);
     return true;
+}
+
+// Gives each column its part of `scratch` (kBlockRows rows of every column).
+void assignBlocks(Column* const* columns, size_t n, int32* scratch) {
+    for (size_t c = 0; c < n; ++c) {
+        columns[c]->block = scratch;
+        scratch += kBlockRows * columns[c]->perRow;
+    }
+}
+
+void fillBlocks(Column* const* columns, size_t n, size_t rows) {
+    for (size_t c = 0; c < n; ++c) columns[c]->fill(rows);
 }
 
 // Reads the "SIZE" of `part` and checks that `perRow` values per row fit a column.
@@ -398,14 +542,45 @@ inline int64 rowTime(int32 g1, int32 g2) { return int64(g1) * 1000 + g2; }
 
 bool isTraceMarket(const std::string& market) { return market == "SGT" || market == "HGT"; }
 
-void putSnapshot(MirrorLatestByCode& latest, MirrorSnapshots& out, const std::string& code,
-                 const std::shared_ptr<FeedraAllData>& snapshot) {
-    latest[code] = snapshot;
-    // Rows usually come in code order: then the insertion needs one comparison.
-    if (out.empty() || out.rbegin()->first < code)
-        out.emplace_hint(out.end(), code, snapshot);
-    else
-        out[code] = snapshot;
+// Where the rows of a block go: the code of the row's id (null for an id
+// not in the dictionary) and the code's entry of the store (null when the
+// store has none yet). Looked up for a whole block before its rows are built,
+// so that the lookups, independent of each other, overlap their cache misses.
+// The pointers stay valid when the store grows: its elements never move.
+struct RowTarget {
+    const std::string* code;
+    std::shared_ptr<FeedraAllData>* slot;
+};
+
+void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                size_t prefetchLines, RowTarget* targets) {
+    for (size_t i = 0; i < block; ++i) {
+        const MirrorCodeById::const_iterator known = dictionary.find(ids.at(i));
+        if (known == dictionary.end()) {
+            targets[i] = RowTarget{nullptr, nullptr};
+            continue;
+        }
+        const MirrorLatestByCode::iterator held = latest.find(known->second);
+        if (held == latest.end()) {
+            targets[i] = RowTarget{&known->second, nullptr};
+            continue;
+        }
+        targets[i] = RowTarget{&known->second, &held->second};
+        // The snapshot the row replaces (full image) or copies (delta).
+        const char* snapshot = reinterpret_cast<const char*>(held->second.get());
+        for (size_t line = 0; line < prefetchLines; ++line) __builtin_prefetch(snapshot + 64 * line);
+    }
+}
+
+// Stores `snapshot` in `slot` (the code's entry of the store) and in `out`.
+void putSnapshot(std::shared_ptr<FeedraAllData>& slot, MirrorSnapshots& out, const std::string& code,
+                 std::shared_ptr<FeedraAllData>&& snapshot) {
+    slot = snapshot;
+    // Rows usually come in code order: then the hint makes the insertion one
+    // comparison. A code already in `out` keeps its node and takes the new
+    // snapshot (the last row of a code wins).
+    const MirrorSnapshots::iterator at = out.emplace_hint(out.end(), code, snapshot);
+    if (at->second != snapshot) at->second = std::move(snapshot);
 }
 
 }  // namespace
@@ -416,6 +591,7 @@ MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::
                                          std::string* why) {
     out.clear();
     std::string reason;
+    int32 scratch[kBlockRows * kValuesPerRow];
 
     // The dictionary part, checked whole before the dictionary changes.
     bson::BSONObj f;
@@ -424,26 +600,45 @@ MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::
     if (!readObject(document, "F", f, reason) || !readSize(f, 1, n, reason) ||
         !readColumn(f, "I", n, 1, true, ids, reason))
         return malformed(why, reason);
-    std::vector<std::string> codes;
-    codes.reserve(n);
     if (isIntegerCodeMarket(market)) {
         Column numbers;
         if (!readColumn(f, "S", n, 1, true, numbers, reason)) return malformed(why, reason);
-        for (size_t i = 0; i < n; ++i) codes.push_back(formatMirrorCode(numbers.at(i)));
+        Column* const columns[] = {&ids, &numbers};
+        assignBlocks(columns, 2, scratch);
+        char text[16];
+        for (size_t start = 0; start < n; start += kBlockRows) {
+            const size_t block = std::min(kBlockRows, n - start);
+            fillBlocks(columns, 2, block);
+            for (size_t i = 0; i < block; ++i) {
+                const char* p = formatCodeInto(numbers.at(i), text + sizeof text);
+                dictionary[ids.at(i)].assign(p, size_t(text + sizeof text - p));
+            }
+        }
     } else {
         const bson::BSONElement s = f.getField("S");
         if (s.type() != bson::Array) return malformed(why, "\"S\" missing or not an array");
+        std::vector<bson::BSONElement> codes;
+        codes.reserve(n);
         bson::BSONObjIterator it(s.embeddedObject());
         while (codes.size() < n && it.more()) {
             const bson::BSONElement e = it.next();
             if (e.type() != bson::String) return malformed(why, "\"S\" holds a code that is not a string");
-            codes.push_back(std::string(e.valuestr(), size_t(e.valuestrsize() - 1)));
+            codes.push_back(e);
         }
         if (codes.size() < n) return malformed(why, "\"S\" holds fewer codes than SIZE");
+        Column* const columns[] = {&ids};
+        assignBlocks(columns, 1, scratch);
+        for (size_t start = 0; start < n; start += kBlockRows) {
+            const size_t block = std::min(kBlockRows, n - start);
+            fillBlocks(columns, 1, block);
+            for (size_t i = 0; i < block; ++i) {
+                const bson::BSONElement& e = codes[start + i];
+                dictionary[ids.at(i)].assign(e.valuestr(), size_t(e.valuestrsize() - 1));
+            }
+        }
     }
-    for (size_t i = 0; i < n; ++i) dictionary[ids.at(i)] = codes[i];
 
-    // The rows: every column decoded before any row is built.
+    // The rows: every column checked before any row is built.
     bson::BSONObj c;
     size_t rows = 0;
     if (!readObject(document, "C", c, reason) || !readSize(c, 5, rows, reason)) return malformed(why, reason);
@@ -457,40 +652,49 @@ MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::
         !readColumn(c, "g", rows, 5, true, colG, reason) || !readColumn(c, "d", rows, 5, true, colD, reason) ||
         !readColumn(c, "f", rows, 5, true, colF, reason) || !readColumn(c, "7", rows, 1, false, col7, reason))
         return malformed(why, reason);
+    Column* const columns[] = {&colI, &colG1, &colG2, &colP, &col1, &col2, &col3, &colA,
+                               &col8, &col9,  &col0,  &colE, &colG, &colD, &colF, &col7};
+    const size_t columnCount = sizeof columns / sizeof columns[0];
+    assignBlocks(columns, columnCount, scratch);
+    RowTarget targets[kBlockRows];
 
     const bool trace = isTraceMarket(market);
-    for (size_t i = 0; i < rows; ++i) {
-        const MirrorCodeById::const_iterator known = dictionary.find(colI.at(i));
-        if (known == dictionary.end()) continue;  // no snapshot under an unknown id
-        const std::string& code = known->second;
-        std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>();
-        s->time = rowTime(colG1.at(i), colG2.at(i));
-        s->volume = col1.at(i);
-        s->openInterest = col3.at(i);
-        const float tick = rowTick(market, code, priceTick, colP, i);
-        s->amount = double(float(col2.at(i)) * tick * float(s->volume));
-        s->lowPrice = ticksToPrice(colA.at(i), tick);
-        s->openPrice = ticksToPrice(col8.at(i), tick) + s->lowPrice;
-        s->highPrice = ticksToPrice(col9.at(i), tick) + s->lowPrice;
-        s->lastPrice = ticksToPrice(col0.at(i), tick) + s->lowPrice;
-        s->value7 = ticksToPrice(col7.at(i), tick);
-        double bidAbove = s->lastPrice, askBelow = s->lastPrice;
-        for (size_t k = 0; k < 5; ++k) {
-            const int32 e = colE.at(i, k), g = colG.at(i, k), d = colD.at(i, k), f5 = colF.at(i, k);
-            s->bidVolumes[k] = e;
-            s->askVolumes[k] = g;
-            s->bidPrices[k] = (d == 0 && e == 0) ? 0.0 : bidAbove - ticksToPrice(d, tick);
-            s->askPrices[k] = (f5 == 0 && g == 0) ? 0.0 : ticksToPrice(f5, tick) + askBelow;
-            bidAbove = s->bidPrices[k];
-            askBelow = s->askPrices[k];
+    for (size_t start = 0; start < rows; start += kBlockRows) {
+        const size_t block = std::min(kBlockRows, rows - start);
+        fillBlocks(columns, columnCount, block);
+        lookUpRows(colI, block, dictionary, latest, 1, targets);
+        for (size_t i = 0; i < block; ++i) {
+            if (targets[i].code == nullptr) continue;  // no snapshot under an unknown id
+            const std::string& code = *targets[i].code;
+            std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>();
+            s->time = rowTime(colG1.at(i), colG2.at(i));
+            s->volume = col1.at(i);
+            s->openInterest = col3.at(i);
+            const float tick = rowTick(market, code, priceTick, colP, i);
+            s->amount = double(float(col2.at(i)) * tick * float(s->volume));
+            s->lowPrice = ticksToPrice(colA.at(i), tick);
+            s->openPrice = ticksToPrice(col8.at(i), tick) + s->lowPrice;
+            s->highPrice = ticksToPrice(col9.at(i), tick) + s->lowPrice;
+            s->lastPrice = ticksToPrice(col0.at(i), tick) + s->lowPrice;
+            s->value7 = ticksToPrice(col7.at(i), tick);
+            double bidAbove = s->lastPrice, askBelow = s->lastPrice;
+            for (size_t k = 0; k < 5; ++k) {
+                const int32 e = colE.at(i, k), g = colG.at(i, k), d = colD.at(i, k), f5 = colF.at(i, k);
+                s->bidVolumes[k] = e;
+                s->askVolumes[k] = g;
+                s->bidPrices[k] = (d == 0 && e == 0) ? 0.0 : bidAbove - ticksToPrice(d, tick);
+                s->askPrices[k] = (f5 == 0 && g == 0) ? 0.0 : ticksToPrice(f5, tick) + askBelow;
+                bidAbove = s->bidPrices[k];
+                askBelow = s->askPrices[k];
+            }
+            if (trace)
+                JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getTrace(),
+                          (boost::format("[wholefeedraclient]first whole feedra stockCode: %1%, lastClose: %2%, "
+                                         "bidPrice: %3% , lastprice: %4%, askPrice: %5% dTick : %6%  time: %7%") %
+                           code % s->lastClose % s->bidPrices[0] % s->lastPrice % s->askPrices[0] % tick % s->time)
+                              .str());
+            putSnapshot(targets[i].slot ? *targets[i].slot : latest[code], out, code, std::move(s));
         }
-        if (trace)
-            JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getTrace(),
-                      (boost::format("[wholefeedraclient]first whole feedra stockCode: %1%, lastClose: %2%, "
-                                     "bidPrice: %3% , lastprice: %4%, askPrice: %5% dTick : %6%  time: %7%") %
-                       code % s->lastClose % s->bidPrices[0] % s->lastPrice % s->askPrices[0] % tick % s->time)
-                          .str());
-        putSnapshot(latest, out, code, s);
     }
     return MirrorDecodeStatus::Ok;
 }
@@ -511,55 +715,63 @@ MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSON
         !readColumn(c, "8", rows, 15, true, col8, reason) || !readColumn(c, "e", rows, 10, true, colE, reason) ||
         !readColumn(c, "7", rows, 1, false, col7, reason))
         return malformed(why, reason);
+    int32 scratch[kBlockRows * kValuesPerRow];
+    Column* const columns[] = {&colI, &colG1, &colG2, &colP, &col1, &col3, &col8, &colE, &col7};
+    const size_t columnCount = sizeof columns / sizeof columns[0];
+    assignBlocks(columns, columnCount, scratch);
+    RowTarget targets[kBlockRows];
 
     const bool trace = isTraceMarket(market);
-    for (size_t i = 0; i < rows; ++i) {
-        const MirrorCodeById::const_iterator known = dictionary.find(colI.at(i));
-        if (known == dictionary.end()) continue;
-        const std::string& code = known->second;
-        const MirrorLatestByCode::const_iterator held = latest.find(code);
-        if (held == latest.end()) continue;
-        std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>(*held->second);
-        s->time = rowTime(colG1.at(i), colG2.at(i));
-        const int64 oldVolume = s->volume;
-        s->volume = addWrapping(s->volume, col1.at(i));
-        s->openInterest = addWrapping(s->openInterest, col3.at(i));
-        for (size_t k = 0; k < 5; ++k) {
-            s->bidVolumes[k] = addWrapping(s->bidVolumes[k], colE.at(i, 2 * k));
-            s->askVolumes[k] = addWrapping(s->askVolumes[k], colE.at(i, 2 * k + 1));
-        }
-        const float tick = rowTick(market, code, priceTick, colP, i);
-        if (oldVolume == 0)
-            s->amount = double(float(col8.at(i, 0)) * tick * float(s->volume));
-        else
-            s->amount = ((s->amount / double(oldVolume)) / double(tick) + double(col8.at(i, 0))) *
-                        double(s->volume) * double(tick);
-        s->openPrice += ticksToPrice(col8.at(i, 1), tick);
-        s->highPrice += ticksToPrice(col8.at(i, 2), tick);
-        s->lowPrice -= ticksToPrice(col8.at(i, 3), tick);
-        s->lastPrice += ticksToPrice(col8.at(i, 4), tick);
-        s->value7 = ticksToPrice(col7.at(i), tick);
-        for (size_t k = 0; k < 5; ++k) {
-            const int32 b = col8.at(i, 5 + 2 * k), a = col8.at(i, 6 + 2 * k);
-            if (b == 0 && s->bidVolumes[k] == 0)
-                s->bidPrices[k] = 0.0;
-            else if (std::fabs(s->bidPrices[k]) <= 1e-5)
-                s->bidPrices[k] = s->lastPrice - ticksToPrice(b, tick);
+    for (size_t start = 0; start < rows; start += kBlockRows) {
+        const size_t block = std::min(kBlockRows, rows - start);
+        fillBlocks(columns, columnCount, block);
+        lookUpRows(colI, block, dictionary, latest, (sizeof(FeedraAllData) + 63) / 64, targets);
+        for (size_t i = 0; i < block; ++i) {
+            if (targets[i].slot == nullptr) continue;  // an unknown id, or a code without a snapshot
+            const std::string& code = *targets[i].code;
+            std::shared_ptr<FeedraAllData>& held = *targets[i].slot;
+            std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>(*held);
+            s->time = rowTime(colG1.at(i), colG2.at(i));
+            const int64 oldVolume = s->volume;
+            s->volume = addWrapping(s->volume, col1.at(i));
+            s->openInterest = addWrapping(s->openInterest, col3.at(i));
+            for (size_t k = 0; k < 5; ++k) {
+                s->bidVolumes[k] = addWrapping(s->bidVolumes[k], colE.at(i, 2 * k));
+                s->askVolumes[k] = addWrapping(s->askVolumes[k], colE.at(i, 2 * k + 1));
+            }
+            const float tick = rowTick(market, code, priceTick, colP, i);
+            if (oldVolume == 0)
+                s->amount = double(float(col8.at(i, 0)) * tick * float(s->volume));
             else
-                s->bidPrices[k] += ticksToPrice(b, tick);
-            if (a == 0 && s->askVolumes[k] == 0)
-                s->askPrices[k] = 0.0;
-            else
-                s->askPrices[k] =
-                    ticksToPrice(a, tick) + (std::fabs(s->askPrices[k]) > 1e-5 ? s->askPrices[k] : s->lastPrice);
+                s->amount = ((s->amount / double(oldVolume)) / double(tick) + double(col8.at(i, 0))) *
+                            double(s->volume) * double(tick);
+            s->openPrice += ticksToPrice(col8.at(i, 1), tick);
+            s->highPrice += ticksToPrice(col8.at(i, 2), tick);
+            s->lowPrice -= ticksToPrice(col8.at(i, 3), tick);
+            s->lastPrice += ticksToPrice(col8.at(i, 4), tick);
+            s->value7 = ticksToPrice(col7.at(i), tick);
+            for (size_t k = 0; k < 5; ++k) {
+                const int32 b = col8.at(i, 5 + 2 * k), a = col8.at(i, 6 + 2 * k);
+                if (b == 0 && s->bidVolumes[k] == 0)
+                    s->bidPrices[k] = 0.0;
+                else if (std::fabs(s->bidPrices[k]) <= 1e-5)
+                    s->bidPrices[k] = s->lastPrice - ticksToPrice(b, tick);
+                else
+                    s->bidPrices[k] += ticksToPrice(b, tick);
+                if (a == 0 && s->askVolumes[k] == 0)
+                    s->askPrices[k] = 0.0;
+                else
+                    s->askPrices[k] =
+                        ticksToPrice(a, tick) + (std::fabs(s->askPrices[k]) > 1e-5 ? s->askPrices[k] : s->lastPrice);
+            }
+            if (trace)
+                JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getTrace(),
+                          (boost::format("[wholefeedra1] quote all data , price: %1%, bid:  %2%, ask: %3%, market: "
+                                         "%4%, stockcode: %5% dTick: %6% time: %7%") %
+                           s->lastPrice % s->bidPrices[0] % s->askPrices[0] % market % code % tick % s->time)
+                              .str());
+            putSnapshot(held, out, code, std::move(s));
         }
-        if (trace)
-            JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getTrace(),
-                      (boost::format("[wholefeedra1] quote all data , price: %1%, bid:  %2%, ask: %3%, market: "
-                                     "%4%, stockcode: %5% dTick: %6% time: %7%") %
-                       s->lastPrice % s->bidPrices[0] % s->askPrices[0] % market % code % tick % s->time)
-                          .str());
-        putSnapshot(latest, out, code, s);
     }
     return MirrorDecodeStatus::Ok;
 }

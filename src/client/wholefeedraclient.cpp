@@ -368,7 +368,7 @@ bool WholeFeedraClient::decompressData(unsigned char* const data, uint64 size, s
 MirrorDecodeStatus WholeFeedraClient::processMarketFeedra(const std::string& market, bson::BSONObj push,
                                                           SnapshotMap& out) {
     out.clear();
-    std::vector<char> buffer;
+    std::vector<unsigned char> buffer;  // the document points into it
     bson::BSONObj document;
     MirrorDecodeStatus status = openMirrorPush(market, push, buffer, document);
     if (status != MirrorDecodeStatus::Ok) return status;

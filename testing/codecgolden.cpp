@@ -66,6 +66,20 @@ const std::map<std::string, GoldenForm>& goldenForms() {
     return forms;
 }
 
+const std::map<std::string, std::string>& goldenDocuments() {
+    static const std::map<std::string, std::string> documents = [] {
+        std::map<std::string, std::string> out;
+        OracleResult r = runOracle("codec_golden.py", {"documents"});
+        if (r.status != 0) return out;
+        std::istringstream in(r.output);
+        std::string what, name, hex;
+        while (in >> what >> name >> hex)
+            if (what == "document") out[name] = fromHex(hex);
+        return out;
+    }();
+    return documents;
+}
+
 std::vector<std::string> describeDocuments(const std::vector<std::string>& documents) {
     std::string input;
     for (const std::string& d : documents) input += toHex(d) + "\n";

@@ -41,6 +41,10 @@ struct GoldenForm {
 // (callers assert on that: a missing oracle fails the test).
 const std::map<std::string, GoldenForm>& goldenForms();
 
+// The oracle's hand-built documents with embedded documents and arrays
+// ("documents" mode), by name. Empty when the oracle failed.
+const std::map<std::string, std::string>& goldenDocuments();
+
 // Runs the oracle's "describe" on documents: per document "doc N", then one
 // line "KEY TYPE VALUE" per element, nested ones under dotted keys.
 std::vector<std::string> describeDocuments(const std::vector<std::string>& documents);

@@ -7,6 +7,9 @@
 #                              (TYPE i32|i64|f64|str|arr-<type>; numbers in
 #                              decimal or repr, texts and array items of texts
 #                              in hex, array items separated by ",")
+#   codec_golden.py documents  "document NAME HEX" for every hand-built
+#                              document with embedded documents and arrays
+#                              (their values are listed in DOCUMENTS)
 #   codec_golden.py describe   reads one hex document per line on stdin and
 #                              prints, per document, "doc N" then one line
 #                              "KEY TYPEBYTE VALUE" per top-level element
@@ -113,6 +116,36 @@ def transaction_count():
 
 FORMS["TransactionCount"] = transaction_count()
 
+FORMS["HighLowLimitStat"] = seq("G:i64 0:f64 1:i32 2:i32 3:i32")
+FORMS["LiangRongTradeInfo"] = seq("G:i64 " + " ".join("%d:i64" % k for k in range(8)))
+FORMS["MainContract"] = seq("G:i64 33:str")
+FORMS["WarehouseReceipt"] = seq("G:i64 1:str 2:i64")
+FORMS["SgtHgtMoneyFlowInfoData"] = [("G", I64)] + [(k, I64) for k in "0123456789abcdef"]
+FORMS["SgtHgtOwnShareStatistic"] = seq("G:i64 1:i64 2:f64 3:f64 4:f64")
+FORMS["SgtHgtOwnSharesDetail"] = seq("G:i64 0:str 1:i64 2:f64 3:f64 4:f64")
+# "2" comes before "0" and "1"; then rows 1..5 of columns 0..5 for B, then S.
+FORMS["LongHuBang"] = ([("G", I64)] + [(k, STR) for k in "20134567"]
+                       + [("%s%d%d" % (side, row, col), STR)
+                          for side in "BS" for row in range(1, 6) for col in range(6)])
+assert len(FORMS["LongHuBang"]) == 69
+
+# Documents with embedded documents and arrays, written out by hand from the
+# forms' tables (python ints are int32 in BSON: 64-bit fields are Int64).
+TIME = Int64(1700000000123)
+DOCUMENTS = {
+    "FullSectorInfo": {"G": TIME, "S": "X:A,C;Y:B",
+                       "dbl": {"f": ["f1", "\u00e9"], "v": [[1.5, -2.0], [], [3.25]]}},
+    "SectorChangeHistory": {"G": TIME, "0": "K:1,2;L:", "1": ":A"},
+    "FutureHolderRank": {"G": TIME,
+                         "1": [{"4": "h1", "5": Int64(5), "6": Int64(-6)},
+                               {"4": "", "5": Int64(0), "6": Int64(0)}],
+                         "2": [],
+                         "3": [{"4": "\u00e9", "5": Int64(5000000000), "6": Int64(7)}]},
+    "SgtHgtOwnSharesRank": {"G": TIME,
+                            "a": [{"0": "600000", "1": Int64(12), "2": 1.5, "3": -0.25, "4": 3.0},
+                                  {"0": "", "1": Int64(0), "2": 0.0, "3": 0.0, "4": 0.0}]},
+}
+
 # A connection description, embedded under the key "ci" (its values are
 # listed as fields of the form).
 CONNECTION_INFO = seq("type:i32 pid:i32 name:str name_zh:str brokerId:str investorId:str "
@@ -169,6 +202,11 @@ def emit_forms(out):
             out.write(line + "\n")
 
 
+def emit_documents(out):
+    for name, doc in DOCUMENTS.items():
+        out.write("document %s %s\n" % (name, bson.encode(doc).hex()))
+
+
 def describe_value(prefix, v, out):
     if isinstance(v, dict):
         out.write("%s doc %d\n" % (prefix, len(v)))
@@ -207,8 +245,10 @@ def main():
         emit_forms(sys.stdout)
     elif mode == "describe":
         describe(sys.stdin, sys.stdout)
+    elif mode == "documents":
+        emit_documents(sys.stdout)
     else:
-        sys.exit("usage: codec_golden.py forms|describe")
+        sys.exit("usage: codec_golden.py forms|describe|documents")
 
 
 if __name__ == "__main__":

@@ -29,31 +29,17 @@ namespace {
 
 }  // namespace
 
-// Defines the writer and the fill function of a form; reader and writer share
-// one order.
-#define FEEDRA_FIN_FORM(Record, FORM, writer)                                                \
-    void writer(bson::BSONObjBuilder& b, const std::shared_ptr<FeedraBase>& record) {        \
-        const Record* p = recordAs<Record>(record);                                          \
-        if (!p) return;                                                                      \
-        const Record& r = *p;                                                                \
-        FORM(FEEDRA_FORM_WRITE)                                                              \
-    }                                                                                        \
-    static void fill##Record(const bson::BSONObj& d, Record& r) {                            \
-        FEEDRA_PICK(FORM, d)                                                                 \
-        FORM(FEEDRA_FORM_READ)                                                               \
-    }
 
-FEEDRA_FIN_FORM(FinanceDataBalanceSheet, FEEDRA_BALANCESHEET_FORM, financeDataBalanceSheet2BsonRaw)
-FEEDRA_FIN_FORM(FinanceDataShareIncome, FEEDRA_SHAREINCOME_FORM, financeDataShareIncome2BsonRaw)
-FEEDRA_FIN_FORM(FinanceDataCashFlow, FEEDRA_CASHFLOW_FORM, financeDataCashFlow2BsonRaw)
-FEEDRA_FIN_FORM(FinanceDataCapital, FEEDRA_CAPITAL_FORM, financeDataCapital2BsonRaw)
-FEEDRA_FIN_FORM(FinanceDataShareholder, FEEDRA_SHAREHOLDER_FORM, financeDataShareholder2BsonRaw)
-FEEDRA_FIN_FORM(FinanceDataTop10Holder, FEEDRA_TOP10HOLDER_FORM, financeDataTop10Holder2BsonRaw)
-FEEDRA_FIN_FORM(FinanceDataPerShare, FEEDRA_PERSHARE_FORM, financeDataPerShare2BsonRaw)
-FEEDRA_FIN_FORM(FinanceDataNews, FEEDRA_NEWS_FORM, financeDataNews2BsonRaw)
-FEEDRA_FIN_FORM(FinanceDataReport, FEEDRA_REPORT_FORM, financeDataReport2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(FinanceDataBalanceSheet, FEEDRA_BALANCESHEET_FORM, financeDataBalanceSheet2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(FinanceDataShareIncome, FEEDRA_SHAREINCOME_FORM, financeDataShareIncome2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(FinanceDataCashFlow, FEEDRA_CASHFLOW_FORM, financeDataCashFlow2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(FinanceDataCapital, FEEDRA_CAPITAL_FORM, financeDataCapital2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(FinanceDataShareholder, FEEDRA_SHAREHOLDER_FORM, financeDataShareholder2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(FinanceDataTop10Holder, FEEDRA_TOP10HOLDER_FORM, financeDataTop10Holder2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(FinanceDataPerShare, FEEDRA_PERSHARE_FORM, financeDataPerShare2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(FinanceDataNews, FEEDRA_NEWS_FORM, financeDataNews2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(FinanceDataReport, FEEDRA_REPORT_FORM, financeDataReport2BsonRaw)
 
-#undef FEEDRA_FIN_FORM
 
 std::shared_ptr<FinanceDataBalanceSheet> bsonRaw2FinanceDataBalanceSheet(const bson::BSONObj document) {
     return readKeepingPartial<FinanceDataBalanceSheet>(document, fillFinanceDataBalanceSheet);

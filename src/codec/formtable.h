@@ -208,3 +208,21 @@ std::shared_ptr<R> readPassingErrors(const bson::BSONObj& document, Fill fill) {
     index_.pick(d, picked);                                                                 \
     int slot = 0;                                                                           \
     (void)slot;
+
+// Defines `writer` (appends FORM's fields of a Record; nothing for an empty
+// record or one of another type) and the static fill##Record(document, record)
+// that reads FORM's keys into it: the form of a record whose reader and writer
+// share one order. Used in a .cpp file inside namespace feedra, where
+// recordAs is visible.
+#define FEEDRA_ONE_ORDER_FORM(Record, FORM, writer)                                          \
+    void writer(bson::BSONObjBuilder& b, const std::shared_ptr<FeedraBase>& record) {        \
+        const Record* p = recordAs<Record>(record);                                          \
+        if (!p) return;                                                                      \
+        const Record& r = *p;                                                                \
+        FORM(FEEDRA_FORM_WRITE)                                                              \
+    }                                                                                        \
+    static void fill##Record(const bson::BSONObj& d, Record& r) {                            \
+        FEEDRA_PICK(FORM, d)                                                                 \
+        FORM(FEEDRA_FORM_READ)                                                               \
+    }
+

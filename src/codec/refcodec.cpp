@@ -23,26 +23,12 @@ namespace {
 
 }  // namespace
 
-// Defines the writer and the fill function of a form; reader and writer share
-// one order.
-#define FEEDRA_REF_FORM(Record, FORM, writer)                                                \
-    void writer(bson::BSONObjBuilder& b, const std::shared_ptr<FeedraBase>& record) {        \
-        const Record* p = recordAs<Record>(record);                                          \
-        if (!p) return;                                                                      \
-        const Record& r = *p;                                                                \
-        FORM(FEEDRA_FORM_WRITE)                                                              \
-    }                                                                                        \
-    static void fill##Record(const bson::BSONObj& d, Record& r) {                            \
-        FEEDRA_PICK(FORM, d)                                                                 \
-        FORM(FEEDRA_FORM_READ)                                                               \
-    }
 
-FEEDRA_REF_FORM(Notice, FEEDRA_NOTICE_FORM, notice2BsonRaw)
-FEEDRA_REF_FORM(QaData, FEEDRA_QADATA_FORM, qaData2BsonRaw)
-FEEDRA_REF_FORM(PrivateFundNavInfo, FEEDRA_PRIVATEFUNDNAV_FORM, privateFundNavInfo2BsonRaw)
-FEEDRA_REF_FORM(GovernmentLoanRate, FEEDRA_LOANRATE_FORM, governmentLoanRate2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(Notice, FEEDRA_NOTICE_FORM, notice2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(QaData, FEEDRA_QADATA_FORM, qaData2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(PrivateFundNavInfo, FEEDRA_PRIVATEFUNDNAV_FORM, privateFundNavInfo2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(GovernmentLoanRate, FEEDRA_LOANRATE_FORM, governmentLoanRate2BsonRaw)
 
-#undef FEEDRA_REF_FORM
 
 std::shared_ptr<Notice> bsonRaw2Notice(const bson::BSONObj document) {
     return readOrEmpty<Notice>(document, fillNotice);

@@ -139,30 +139,17 @@ void fillDepthData(const bson::BSONObj& d, FeedraDepthData& r) {
 
 }  // namespace
 
-// Defines the writer and the fill function of a record whose reader and
-// writer share one order.
-#define FEEDRA_SIMPLE_FORM(Record, FORM, writer)                                             \
-    void writer(bson::BSONObjBuilder& b, const std::shared_ptr<FeedraBase>& record) {        \
-        const Record* p = recordAs<Record>(record);                                          \
-        if (!p) return;                                                                      \
-        const Record& r = *p;                                                                \
-        FORM(FEEDRA_FORM_WRITE)                                                              \
-    }                                                                                        \
-    static void fill##Record(const bson::BSONObj& d, Record& r) {                            \
-        FEEDRA_PICK(FORM, d)                                                                 \
-        FORM(FEEDRA_FORM_READ)                                                               \
-    }
 
-FEEDRA_SIMPLE_FORM(KLineData, FEEDRA_KLINE_FORM, kLineData2BsonRaw)
-FEEDRA_SIMPLE_FORM(BuySellData, FEEDRA_BUYSELL_FORM, buySellData2BsonRaw)
-FEEDRA_SIMPLE_FORM(PriceVolumeData, FEEDRA_PRICEVOLUME_FORM, priceVolumeData2BsonRaw)
-FEEDRA_SIMPLE_FORM(DividData, FEEDRA_DIVID_FORM, dividData2BsonRaw)
-FEEDRA_SIMPLE_FORM(RealTimeData, FEEDRA_REALTIME_FORM, realTimeData2BsonRaw)
-FEEDRA_SIMPLE_FORM(SnapshotIndex, FEEDRA_SNAPSHOTINDEX_FORM, snapshotIndex2BsonRaw)
-FEEDRA_SIMPLE_FORM(AuctionEnhancement, FEEDRA_AUCTION_FORM, auctionEnhancement2BsonRaw)
-FEEDRA_SIMPLE_FORM(QuoteAux, FEEDRA_QUOTEAUX_FORM, quoteAux2BsonRaw)
-FEEDRA_SIMPLE_FORM(QuoteAuxLevel1, FEEDRA_QUOTEAUXL1_FORM, quoteAuxLevel12BsonRaw)
-FEEDRA_SIMPLE_FORM(FeedraOffsetBalance, FEEDRA_OFFSETBALANCE_FORM, feedraOffsetBalance2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(KLineData, FEEDRA_KLINE_FORM, kLineData2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(BuySellData, FEEDRA_BUYSELL_FORM, buySellData2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(PriceVolumeData, FEEDRA_PRICEVOLUME_FORM, priceVolumeData2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(DividData, FEEDRA_DIVID_FORM, dividData2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(RealTimeData, FEEDRA_REALTIME_FORM, realTimeData2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(SnapshotIndex, FEEDRA_SNAPSHOTINDEX_FORM, snapshotIndex2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(AuctionEnhancement, FEEDRA_AUCTION_FORM, auctionEnhancement2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(QuoteAux, FEEDRA_QUOTEAUX_FORM, quoteAux2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(QuoteAuxLevel1, FEEDRA_QUOTEAUXL1_FORM, quoteAuxLevel12BsonRaw)
+FEEDRA_ONE_ORDER_FORM(FeedraOffsetBalance, FEEDRA_OFFSETBALANCE_FORM, feedraOffsetBalance2BsonRaw)
 
 std::shared_ptr<KLineData> bsonRaw2KLineData(const bson::BSONObj document) {
     return readKeepingPartial<KLineData>(document, fillKLineData);

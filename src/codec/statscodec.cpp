@@ -80,29 +80,15 @@ void parseSectorString(SectorGroups& groups, const std::string& text) {
 
 }  // namespace
 
-// Defines the writer and the fill function of a record whose reader and
-// writer share one order.
-#define FEEDRA_STATS_FORM(Record, FORM, writer)                                              \
-    void writer(bson::BSONObjBuilder& b, const std::shared_ptr<FeedraBase>& record) {        \
-        const Record* p = recordAs<Record>(record);                                          \
-        if (!p) return;                                                                      \
-        const Record& r = *p;                                                                \
-        FORM(FEEDRA_FORM_WRITE)                                                              \
-    }                                                                                        \
-    static void fill##Record(const bson::BSONObj& d, Record& r) {                            \
-        FEEDRA_PICK(FORM, d)                                                                 \
-        FORM(FEEDRA_FORM_READ)                                                               \
-    }
 
-FEEDRA_STATS_FORM(HighLowLimitStat, FEEDRA_HIGHLOWLIMITSTAT_FORM, highLowLimitStat2BsonRaw)
-FEEDRA_STATS_FORM(LiangRongTradeInfo, FEEDRA_LIANGRONGTRADEINFO_FORM, liangRongTradeInfo2BsonRaw)
-FEEDRA_STATS_FORM(MainContract, FEEDRA_MAINCONTRACT_FORM, mainContract2BsonRaw)
-FEEDRA_STATS_FORM(WarehouseReceipt, FEEDRA_WAREHOUSERECEIPT_FORM, warehouseReceipt2BsonRaw)
-FEEDRA_STATS_FORM(SgtHgtMoneyFlowInfoData, FEEDRA_SGTHGTMONEYFLOWINFODATA_FORM, sgtHgtMoneyFlowInfoData2BsonRaw)
-FEEDRA_STATS_FORM(SgtHgtOwnShareStatistic, FEEDRA_SGTHGTOWNSHARESTATISTIC_FORM, sgtHgtOwnShareStatistic2BsonRaw)
-FEEDRA_STATS_FORM(SgtHgtOwnSharesDetail, FEEDRA_SGTHGTOWNSHARESDETAIL_FORM, sgtHgtOwnShareDetail2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(HighLowLimitStat, FEEDRA_HIGHLOWLIMITSTAT_FORM, highLowLimitStat2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(LiangRongTradeInfo, FEEDRA_LIANGRONGTRADEINFO_FORM, liangRongTradeInfo2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(MainContract, FEEDRA_MAINCONTRACT_FORM, mainContract2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(WarehouseReceipt, FEEDRA_WAREHOUSERECEIPT_FORM, warehouseReceipt2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(SgtHgtMoneyFlowInfoData, FEEDRA_SGTHGTMONEYFLOWINFODATA_FORM, sgtHgtMoneyFlowInfoData2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(SgtHgtOwnShareStatistic, FEEDRA_SGTHGTOWNSHARESTATISTIC_FORM, sgtHgtOwnShareStatistic2BsonRaw)
+FEEDRA_ONE_ORDER_FORM(SgtHgtOwnSharesDetail, FEEDRA_SGTHGTOWNSHARESDETAIL_FORM, sgtHgtOwnShareDetail2BsonRaw)
 
-#undef FEEDRA_STATS_FORM
 
 std::shared_ptr<HighLowLimitStat> bsonRaw2HighLowLimitStat(const bson::BSONObj document) {
     return readOrEmpty<HighLowLimitStat>(document, fillHighLowLimitStat);

@@ -4,44 +4,22 @@
 
 #include <sstream>
 
-#include "testing/oracle.h"
+#include "testing/futuresoracle.h"
 #include "tools/futurelist.h"
 
-using feedra_testing::runOracle;
-using feedra_testing::sourceDir;
+using feedra_testing::askFuturesOracle;
+using feedra_testing::joinCodes;
+using feedra_testing::testData;
 using FL = tools::FutureList::FutureList;
 typedef std::vector<std::string> Codes;
 
 namespace {
 
-std::string data(const std::string& name) { return sourceDir() + "/tests/data/" + name; }
-const std::string kConfig = data("futures.ini");
-const std::string kHolidays = data("holidays.txt");
-const std::string kSpecial = data("futures_extralist.txt");
+const std::string kConfig = testData("futures.ini");
+const std::string kHolidays = testData("holidays.txt");
+const std::string kSpecial = testData("futures_extralist.txt");
 
 std::vector<int> holidays() { return FL::loadHolidaysFromFile(kHolidays); }
-
-// Answers of the oracle, one line per query.
-std::vector<std::string> ask(const std::vector<int>& hol, const std::vector<std::string>& queries) {
-    std::ostringstream in;
-    for (int h : hol) in << h << ' ';
-    in << '\n';
-    for (const std::string& q : queries) in << q << '\n';
-    feedra_testing::OracleResult r = runOracle("futures_oracle.py", {}, in.str());
-    EXPECT_EQ(r.status, 0) << r.output;
-    std::vector<std::string> lines;
-    std::istringstream out(r.output);
-    for (std::string line; std::getline(out, line);) lines.push_back(line);
-    EXPECT_EQ(lines.size(), queries.size());
-    lines.resize(queries.size());
-    return lines;
-}
-
-std::string join(const Codes& codes) {
-    std::string s;
-    for (const std::string& c : codes) s += (s.empty() ? "" : " ") + c;
-    return s;
-}
 
 Codes codes(const std::string& product, std::initializer_list<int> yymm) {
     Codes out;
@@ -63,7 +41,7 @@ TEST(FutureList, HolidayAndSpecialListFiles) {
     EXPECT_EQ(h[2], 20150218);  // the blank and text lines are skipped
     EXPECT_EQ(h[17], 20160101);  // blanks around the date
     EXPECT_EQ(h[18], 20160208);  // everything after the first ':' ignored
-    EXPECT_TRUE(FL::loadHolidaysFromFile(data("missing.txt")).empty());
+    EXPECT_TRUE(FL::loadHolidaysFromFile(testData("missing.txt")).empty());
 
     std::map<int, Codes> s = FL::loadSpecialListFromFile("SF", "CU", kSpecial);
     std::map<int, Codes> expected{{20150103, {"CU1502", "CU1503", "", "CU1504"}},
@@ -72,7 +50,7 @@ TEST(FutureList, HolidayAndSpecialListFiles) {
     EXPECT_EQ(FL::loadSpecialListFromFile("SF", "AU", kSpecial),
               (std::map<int, Codes>{{20150108, {"AU1506"}}}));
     EXPECT_TRUE(FL::loadSpecialListFromFile("DF", "CU", kSpecial).empty());
-    EXPECT_TRUE(FL::loadSpecialListFromFile("SF", "CU", data("missing.txt")).empty());
+    EXPECT_TRUE(FL::loadSpecialListFromFile("SF", "CU", testData("missing.txt")).empty());
 }
 
 TEST(FutureList, IsHolidayAgainstTheOracle) {
@@ -85,7 +63,7 @@ TEST(FutureList, IsHolidayAgainstTheOracle) {
     for (const auto& d : days)
         queries.push_back("holiday " + std::to_string(d[0]) + " " + std::to_string(d[1]) + " " +
                           std::to_string(d[2]));
-    std::vector<std::string> want = ask(listed, queries);
+    std::vector<std::string> want = askFuturesOracle(listed, queries);
     for (size_t i = 0; i < days.size(); ++i)
         EXPECT_EQ(FL::isHoliday(days[i][0], days[i][1], days[i][2], listed), want[i] == "1")
             << queries[i];
@@ -104,7 +82,7 @@ TEST(FutureList, ContractMonthsFromTheConfiguration) {
     EXPECT_TRUE(FL::getFutureMonth("SF", "AG", kConfig).empty());  // key of two fields
     EXPECT_TRUE(FL::getFutureMonth("SF", "AU", kConfig).empty());  // key of four fields
     EXPECT_TRUE(FL::getFutureMonth("sf", "CU", kConfig).empty());
-    EXPECT_TRUE(FL::getFutureMonth("SF", "CU", data("missing.ini")).empty());
+    EXPECT_TRUE(FL::getFutureMonth("SF", "CU", testData("missing.ini")).empty());
 }
 
 TEST(FutureList, AccountDaysAgainstTheOracle) {
@@ -133,7 +111,7 @@ TEST(FutureList, AccountDaysAgainstTheOracle) {
                                                   (o == "nth1" ? " 1" : " -1"));
                 got.push_back(FL::getAccountday(y, m, r.dayRule, r.market, r.product, hol, kConfig));
             }
-    std::vector<std::string> want = ask(hol, queries);
+    std::vector<std::string> want = askFuturesOracle(hol, queries);
     for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(std::to_string(got[i]), want[i]) << queries[i];
 
     // By hand: the 15th of August 2015 is a Saturday; the 10th trading day of
@@ -208,9 +186,9 @@ TEST(FutureList, NormalListsAgainstTheOracle) {
                 std::string list;
                 for (int v : *months) list += (list.empty() ? "" : ",") + std::to_string(v);
                 queries.push_back("normal 2015 " + std::to_string(m) + " " + product + " " + list);
-                got.push_back(join(FL::getNormalList(2015, m, product, *months)));
+                got.push_back(joinCodes(FL::getNormalList(2015, m, product, *months)));
             }
-    std::vector<std::string> want = ask({}, queries);
+    std::vector<std::string> want = askFuturesOracle({}, queries);
     for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(got[i], want[i]) << queries[i];
 
     EXPECT_EQ(FL::getNormalList(2015, 4, "P", odd), codes("P", {1505, 1507, 1509, 1511, 1601, 1603}));

@@ -6,41 +6,20 @@
 #include <iostream>
 #include <sstream>
 
-#include "testing/oracle.h"
+#include "testing/futuresoracle.h"
 #include "tools/futurelist.h"
 #include "tools/iflist.h"
 
-using feedra_testing::runOracle;
-using feedra_testing::sourceDir;
+using feedra_testing::askFuturesOracle;
+using feedra_testing::joinCodes;
+using feedra_testing::testData;
 using IF = tools::IFlist::IFList;
 typedef std::vector<std::string> Codes;
 
 namespace {
 
-std::string data(const std::string& name) { return sourceDir() + "/tests/data/" + name; }
-const std::string kHolidays = data("holidays.txt");
-const std::string kSpecial = data("if_extralist.txt");
-
-std::vector<std::string> ask(const std::vector<int>& hol, const std::vector<std::string>& queries) {
-    std::ostringstream in;
-    for (int h : hol) in << h << ' ';
-    in << '\n';
-    for (const std::string& q : queries) in << q << '\n';
-    feedra_testing::OracleResult r = runOracle("futures_oracle.py", {}, in.str());
-    EXPECT_EQ(r.status, 0) << r.output;
-    std::vector<std::string> lines;
-    std::istringstream out(r.output);
-    for (std::string line; std::getline(out, line);) lines.push_back(line);
-    EXPECT_EQ(lines.size(), queries.size());
-    lines.resize(queries.size());
-    return lines;
-}
-
-std::string join(const Codes& codes) {
-    std::string s;
-    for (const std::string& c : codes) s += (s.empty() ? "" : " ") + c;
-    return s;
-}
+const std::string kHolidays = testData("holidays.txt");
+const std::string kSpecial = testData("if_extralist.txt");
 
 }  // namespace
 
@@ -58,9 +37,9 @@ TEST(IFList, AccountDaysAndListsAgainstTheOracle) {
             for (int d = 1; d <= 31; ++d) {
                 const int date = y * 10000 + m * 100 + d;
                 queries.push_back("iflist " + std::to_string(date));
-                got.push_back(join(IF::genIFList(date, hol)));
+                got.push_back(joinCodes(IF::genIFList(date, hol)));
             }
-    std::vector<std::string> want = ask(hol, queries);
+    std::vector<std::string> want = askFuturesOracle(hol, queries);
     for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(got[i], want[i]) << queries[i];
 }
 
@@ -108,14 +87,14 @@ TEST(IFList, SpecialListFile) {
     std::map<int, Codes> s = IF::loadSpecialListFromFile(kSpecial);
     EXPECT_EQ(s, (std::map<int, Codes>{{20150103, {"IF1501", "IF1502", "", "IF1506"}},
                                        {20150105, {"IF1599"}}}));
-    EXPECT_TRUE(IF::loadSpecialListFromFile(data("missing.txt")).empty());
+    EXPECT_TRUE(IF::loadSpecialListFromFile(testData("missing.txt")).empty());
     // The special list holds even on a Saturday; other dates use the holidays.
     EXPECT_EQ(IF::genIFList(20150103, kHolidays, kSpecial), (Codes{"IF1501", "IF1502", "", "IF1506"}));
     EXPECT_EQ(IF::genIFList(20150105, kHolidays, kSpecial), Codes{"IF1599"});
     EXPECT_TRUE(IF::genIFList(20150102, kHolidays, kSpecial).empty());  // listed holiday
     EXPECT_EQ(IF::genIFList(20150106, kHolidays, kSpecial),
               IF::genIFList(20150106, IF::loadHolidaysFromFile(kHolidays)));
-    EXPECT_FALSE(IF::genIFList(20150106, data("missing.txt"), data("missing.txt")).empty());
+    EXPECT_FALSE(IF::genIFList(20150106, testData("missing.txt"), testData("missing.txt")).empty());
     EXPECT_TRUE(IF::isHoliday(2015, 1, 2, IF::loadHolidaysFromFile(kHolidays)));
 }
 

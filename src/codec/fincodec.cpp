@@ -29,7 +29,6 @@ namespace {
 
 }  // namespace
 
-
 FEEDRA_ONE_ORDER_FORM(FinanceDataBalanceSheet, FEEDRA_BALANCESHEET_FORM, financeDataBalanceSheet2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(FinanceDataShareIncome, FEEDRA_SHAREINCOME_FORM, financeDataShareIncome2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(FinanceDataCashFlow, FEEDRA_CASHFLOW_FORM, financeDataCashFlow2BsonRaw)
@@ -39,7 +38,6 @@ FEEDRA_ONE_ORDER_FORM(FinanceDataTop10Holder, FEEDRA_TOP10HOLDER_FORM, financeDa
 FEEDRA_ONE_ORDER_FORM(FinanceDataPerShare, FEEDRA_PERSHARE_FORM, financeDataPerShare2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(FinanceDataNews, FEEDRA_NEWS_FORM, financeDataNews2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(FinanceDataReport, FEEDRA_REPORT_FORM, financeDataReport2BsonRaw)
-
 
 std::shared_ptr<FinanceDataBalanceSheet> bsonRaw2FinanceDataBalanceSheet(const bson::BSONObj document) {
     return readKeepingPartial<FinanceDataBalanceSheet>(document, fillFinanceDataBalanceSheet);

@@ -23,12 +23,10 @@ namespace {
 
 }  // namespace
 
-
 FEEDRA_ONE_ORDER_FORM(Notice, FEEDRA_NOTICE_FORM, notice2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(QaData, FEEDRA_QADATA_FORM, qaData2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(PrivateFundNavInfo, FEEDRA_PRIVATEFUNDNAV_FORM, privateFundNavInfo2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(GovernmentLoanRate, FEEDRA_LOANRATE_FORM, governmentLoanRate2BsonRaw)
-
 
 std::shared_ptr<Notice> bsonRaw2Notice(const bson::BSONObj document) {
     return readOrEmpty<Notice>(document, fillNotice);

@@ -139,7 +139,6 @@ void fillDepthData(const bson::BSONObj& d, FeedraDepthData& r) {
 
 }  // namespace
 
-
 FEEDRA_ONE_ORDER_FORM(KLineData, FEEDRA_KLINE_FORM, kLineData2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(BuySellData, FEEDRA_BUYSELL_FORM, buySellData2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(PriceVolumeData, FEEDRA_PRICEVOLUME_FORM, priceVolumeData2BsonRaw)

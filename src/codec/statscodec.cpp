@@ -80,7 +80,6 @@ void parseSectorString(SectorGroups& groups, const std::string& text) {
 
 }  // namespace
 
-
 FEEDRA_ONE_ORDER_FORM(HighLowLimitStat, FEEDRA_HIGHLOWLIMITSTAT_FORM, highLowLimitStat2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(LiangRongTradeInfo, FEEDRA_LIANGRONGTRADEINFO_FORM, liangRongTradeInfo2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(MainContract, FEEDRA_MAINCONTRACT_FORM, mainContract2BsonRaw)
@@ -88,7 +87,6 @@ FEEDRA_ONE_ORDER_FORM(WarehouseReceipt, FEEDRA_WAREHOUSERECEIPT_FORM, warehouseR
 FEEDRA_ONE_ORDER_FORM(SgtHgtMoneyFlowInfoData, FEEDRA_SGTHGTMONEYFLOWINFODATA_FORM, sgtHgtMoneyFlowInfoData2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(SgtHgtOwnShareStatistic, FEEDRA_SGTHGTOWNSHARESTATISTIC_FORM, sgtHgtOwnShareStatistic2BsonRaw)
 FEEDRA_ONE_ORDER_FORM(SgtHgtOwnSharesDetail, FEEDRA_SGTHGTOWNSHARESDETAIL_FORM, sgtHgtOwnShareDetail2BsonRaw)
-
 
 std::shared_ptr<HighLowLimitStat> bsonRaw2HighLowLimitStat(const bson::BSONObj document) {
     return readOrEmpty<HighLowLimitStat>(document, fillHighLowLimitStat);

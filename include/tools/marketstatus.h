@@ -130,6 +130,11 @@ public:
     void onMarketStatus(const bson::BSONObj& message, const bson::BSONObj& error);
 
 private:
+    // Checks that init may start (owned by a shared pointer, a configuration
+    // given; otherwise logs an ERROR and answers false), reads the monitor's
+    // address and applies the synchronous "get" snapshot.
+    bool fetchSnapshot(const boost::shared_ptr<utils::Configuration>& config, std::string& ip,
+                       int& port);
     void startClient(const boost::shared_ptr<net::RPCClient>& client, bool viaReconnect);
 
     boost::asio::io_service* m_pIoService;

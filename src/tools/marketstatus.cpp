@@ -69,33 +69,39 @@ MarketStatus::MarketStatus() : m_pIoService(nullptr), m_nVersion(0) {}
 
 MarketStatus::~MarketStatus() {}
 
-void MarketStatus::init(boost::shared_ptr<utils::Configuration>& config) {
+bool MarketStatus::fetchSnapshot(const boost::shared_ptr<utils::Configuration>& config,
+                                 std::string& ip, int& port) {
     if (weak_from_this().expired() || !config) {
         JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getError(),
                   std::string(config ? "[marketstatus] init: the service is not owned by a "
                                        "boost::shared_ptr; not started"
                                      : "[marketstatus] init: no configuration; not started"));
-        return;
+        return false;
     }
-    const std::string ip = config->read(kSection, "ip");
-    const int port = config->readInt(kSection, "port", kDefaultPort);
+    ip = config->read(kSection, "ip");
+    port = config->readInt(kSection, "port", kDefaultPort);
     onMarketStatus(net::safeRequest(ip, port, "get", BSON("path" << kPath)), bson::BSONObj());
+    return true;
+}
+
+void MarketStatus::init(boost::shared_ptr<utils::Configuration>& config) {
+    std::string ip;
+    int port = 0;
+    if (!fetchSnapshot(config, ip, port)) return;
     startClient(utils::CSingletonT<net::RPCEngine>::instance().createClient(kSection), false);
 }
 
 void MarketStatus::init(boost::asio::io_service& io,
                         const boost::shared_ptr<utils::Configuration>& config) {
-    if (weak_from_this().expired() || !config) {
-        JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getError(),
-                  std::string(config ? "[marketstatus] init: the service is not owned by a "
-                                       "boost::shared_ptr; not started"
-                                     : "[marketstatus] init: no configuration; not started"));
+    std::string ip;
+    int port = 0;
+    // Set before the "get", whose changed entries are posted to it.
+    boost::asio::io_service* const previous = m_pIoService;
+    m_pIoService = &io;
+    if (!fetchSnapshot(config, ip, port)) {
+        m_pIoService = previous;
         return;
     }
-    m_pIoService = &io;
-    const std::string ip = config->read(kSection, "ip");
-    const int port = config->readInt(kSection, "port", kDefaultPort);
-    onMarketStatus(net::safeRequest(ip, port, "get", BSON("path" << kPath)), bson::BSONObj());
     startClient(boost::make_shared<net::RPCClient>(io, ip, port), true);
 }
 

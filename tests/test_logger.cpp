@@ -40,8 +40,12 @@ TEST(Logger, HierarchyHasDocumentedNames) {
 }
 
 // The library's bytes hold no path of the tree it was built from (debug
-// information and log locations included).
+// information and log locations included). Sanitizer builds are exempt: the
+// sanitizers' own reports keep the full path of each checked file.
 TEST(Logger, LibraryHoldsNoBuildPath) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer build";
+#endif
     Dl_info info;
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&utils::levelOfIndex), &info), 0);
     ASSERT_TRUE(info.dli_fname);

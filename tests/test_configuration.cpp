@@ -139,10 +139,11 @@ TEST_F(ConfigurationFile, MalformedFileIsRejectedWithItsLineInOneError) {
 
 TEST_F(ConfigurationFile, KeysBeforeTheFirstSectionAndOfEmptyNamedSectionsAreOneSection) {
     utils::Configuration config(m_path, false);
-    write("a = 0\n[s]\nk = 1\n[ ]\nb = 1\n[t]\n[t]\nx = 2\n[empty]\n");
+    write("a = 0\n[s]\nk = 1\n[ ]\nb = 1\n[t]\n[t]\nx = 2\n[empty]\n[a]\na = 3\n");
     ASSERT_TRUE(config.load(""));
     EXPECT_EQ(config.getProperties(""), (Strings{"a", "b"}));
     EXPECT_EQ(config.read("", "b"), "1");
+    EXPECT_EQ(config.read("a", "a"), "3");  // a section may bear the name of a key of ""
     EXPECT_EQ(config.getProperties("t"), (Strings{"x"}));  // an empty [t] is continued, not repeated
     EXPECT_FALSE(config.has("empty", ""));
 }

@@ -350,9 +350,9 @@ TEST(CycleConvertorPeriodEnds, LastMillisecondOfThePeriod) {
         EXPECT_EQ(c.end(c.t), at(c.lastDay, 0) + kDay - 1) << c.t << " " << c.lastDay;
 }
 
-// N-day groups: the cut rules, hand-computed.
+// N-day groups: the cut rules, hand-computed, for day bars stamped at the
+// close and at 00:00 (what the N-minute day conversion makes) alike.
 TEST_F(CycleConvertorTest, MultiDayGroups) {
-    auto dayBar = [](int date, double p) { return bar(at(date, 150000), p, p + 1, p - 1, p + 0.5, 10, 20); };
     struct Case {
         const char* what;
         int64 days;
@@ -372,34 +372,47 @@ TEST_F(CycleConvertorTest, MultiDayGroups) {
          {{"a", {20240108}}, {"b", {20240103}}}, {1, 3, 2}},
         // Break dates before the first bar restart nothing.
         {"break before the series", 5, {20240102, 20240103, 20240104}, {{"a", {20231201}}}, {3}},
+        {"break on the first bar's day", 5, {20240102, 20240103}, {{"a", {20240102}}}, {2}},
+        // A holiday week, then a break on the first day back.
+        {"break after a holiday", 5,
+         {20240205, 20240206, 20240207, 20240208, 20240209, 20240219, 20240220, 20240221,
+          20240222, 20240223, 20240226, 20240227, 20240228, 20240229, 20240301},
+         {{"a", {20240219}}}, {5, 5, 5}},
+        {"break on a day without a bar", 5,
+         {20240219, 20240220, 20240222, 20240223, 20240226}, {{"a", {20240221}}}, {2, 3}},
         {"one bar", 5, {20240102}, {}, {1}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<KLineData> in;
-        for (size_t i = 0; i < c.dates.size(); ++i) in.push_back(dayBar(c.dates[i], 10 + i));
-        std::vector<KLineData> out(1);
-        ASSERT_EQ(conv.convert(in, out, "SH", "1", kDay, c.days * kDay, CycleMark::MultiDay, request,
-                               c.breaks),
-                  0);
-        ASSERT_EQ(out.size(), c.groupSizes.size());
-        size_t first = 0;
-        for (size_t g = 0; g < out.size(); ++g) {
-            const size_t last = first + c.groupSizes[g] - 1;
-            EXPECT_EQ(out[g].time, in[last].time) << g;
-            EXPECT_EQ(out[g].openPrice, in[first].openPrice) << g;
-            EXPECT_EQ(out[g].closePrice, in[last].closePrice) << g;
-            EXPECT_EQ(out[g].highPrice, in[last].highPrice) << g;
-            EXPECT_EQ(out[g].lowPrice, in[first].lowPrice) << g;
-            EXPECT_EQ(out[g].volume, static_cast<int64>(10 * c.groupSizes[g])) << g;
-            first = last + 1;
+    for (int stamp : {150000, 0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (stamp ? " at 15:00" : " at 00:00"));
+            std::vector<KLineData> in;
+            for (size_t i = 0; i < c.dates.size(); ++i) {
+                const double p = 10 + i;
+                in.push_back(bar(at(c.dates[i], stamp), p, p + 1, p - 1, p + 0.5, 10, 20));
+            }
+            std::vector<KLineData> out(1);
+            ASSERT_EQ(conv.convert(in, out, "SH", "1", kDay, c.days * kDay, CycleMark::MultiDay, request,
+                                   c.breaks),
+                      0);
+            ASSERT_EQ(out.size(), c.groupSizes.size());
+            size_t first = 0;
+            for (size_t g = 0; g < out.size(); ++g) {
+                const size_t last = first + c.groupSizes[g] - 1;
+                EXPECT_EQ(out[g].time, in[last].time) << g;
+                EXPECT_EQ(out[g].openPrice, in[first].openPrice) << g;
+                EXPECT_EQ(out[g].closePrice, in[last].closePrice) << g;
+                EXPECT_EQ(out[g].highPrice, in[last].highPrice) << g;
+                EXPECT_EQ(out[g].lowPrice, in[first].lowPrice) << g;
+                EXPECT_EQ(out[g].volume, static_cast<int64>(10 * c.groupSizes[g])) << g;
+                first = last + 1;
+            }
+            // The shared form cuts the same groups.
+            std::vector<std::shared_ptr<FeedraBase>> sharedOut;
+            ASSERT_EQ(conv.convert(share(in), sharedOut, "SH", "1", kDay, c.days * kDay,
+                                   CycleMark::MultiDay, request, c.breaks),
+                      0);
+            expectSameBars(unshare(sharedOut), out, "shared form");
         }
-        // The shared form cuts the same groups.
-        std::vector<std::shared_ptr<FeedraBase>> sharedOut;
-        ASSERT_EQ(conv.convert(share(in), sharedOut, "SH", "1", kDay, c.days * kDay,
-                               CycleMark::MultiDay, request, c.breaks),
-                  0);
-        expectSameBars(unshare(sharedOut), out, "shared form");
     }
 }
 

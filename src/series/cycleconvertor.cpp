@@ -157,15 +157,19 @@ struct CycleConvertor::Impl {
         const size_t n = in.size();
         reserveOutput(out, n, timeOf(in.front()), timeOf(in.back()), targetPeriod, 2);
 
-        std::vector<int64> breakTimes;
+        // Break dates as day numbers at UTC+8: a bar starts a new group when
+        // a break date lies after the previous bar's day and not after its
+        // own, so that day bars stamped at 00:00 and at 15:00 group alike.
+        std::vector<int64> breakDays;
         for (const auto& entry : breaks)
             for (int date : entry.second)
-                breakTimes.push_back(utils::timeToMilliseconds(static_cast<int64>(date) * 1000000));
+                breakDays.push_back(
+                    dayNumber(utils::timeToMilliseconds(static_cast<int64>(date) * 1000000)));
         // The walk moves forward through the breaks only.
-        std::sort(breakTimes.begin(), breakTimes.end());
+        std::sort(breakDays.begin(), breakDays.end());
         size_t b = 0;
-        // A break that the first bar is already later than cuts nothing.
-        while (b < breakTimes.size() && breakTimes[b] < timeOf(in.front())) ++b;
+        // A break on or before the first bar's day cuts nothing.
+        while (b < breakDays.size() && breakDays[b] <= dayNumber(timeOf(in.front()))) ++b;
 
         size_t g = 0;
         int64 count = 0;
@@ -173,10 +177,11 @@ struct CycleConvertor::Impl {
             ++count;
             const int64 t = timeOf(in[cur]);
             const int64 prev = timeOf(in[cur - 1]);
+            const int64 day = dayNumber(t);
             bool crossed = false;
-            if (b < breakTimes.size() && t > breakTimes[b]) {
+            if (b < breakDays.size() && breakDays[b] <= day) {
                 crossed = true;
-                while (b < breakTimes.size() && breakTimes[b] < t) ++b;
+                while (b < breakDays.size() && breakDays[b] <= day) ++b;
             }
             const int64 gapDays = saturatingSub(t, prev) / kDayMs;
             const bool goesOn =

@@ -100,9 +100,11 @@ public:
     // Otherwise, by mark:
     //   MultiDay: groups of N = targetPeriod / 86400000 consecutive bars; a
     //     group ends early at a gap of more than N days (more than 3 when N is
-    //     2) and before the first bar later than a break date (00:00 of the
-    //     date); each output bar bears the time of its last input bar. Break
-    //     dates that the first bar is already later than cut nothing.
+    //     2) and never holds both a bar of a day before a break date and a
+    //     bar of the break date or later (days at UTC+8, so that bars stamped
+    //     at 00:00 and at the close group alike); each output bar bears the
+    //     time of its last input bar. Break dates on or before the first
+    //     bar's day cut nothing.
     //   MultiMinute: bars ending at the N-minute marks laid out along the
     //     instrument's trading sections (from the IQuoteSub); each output bar
     //     bears its mark. The value form drops the bars later than the last

@@ -84,6 +84,19 @@ void reserveOutput(Series& out, size_t inputSize, int64 first, int64 last, int64
     out.reserve(places);
 }
 
+typedef std::vector<int64>::const_iterator TagIt;
+
+// The first tag at or after `it` that is not earlier than t. The walks ask
+// for times that mostly lie at or just past the current tag: a gallop from
+// `it`, then a binary search within the last step.
+TagIt seek(TagIt it, TagIt end, int64 t) {
+    if (it == end || *it >= t) return it;
+    size_t step = 1;
+    const size_t left = static_cast<size_t>(end - it);
+    while (step < left && it[step] < t) step *= 2;
+    return std::lower_bound(it + step / 2 + 1, it + std::min(step, left), t);
+}
+
 // The sections of one trading day as ms from 00:00 at UTC+8 of that day, in
 // the day's order. A section listed before one that opens earlier in the day
 // (a night section, first in the list) lies on the evening before: its open
@@ -141,7 +154,9 @@ void layTags(const DayLayout& layout, int64 first, int64 last, int64 P, std::vec
             }
         }
     }
-    std::sort(tags.begin(), tags.end());
+    // Laid out day by day in order, the tags come sorted but for layouts
+    // whose sections overlap.
+    if (!std::is_sorted(tags.begin(), tags.end())) std::sort(tags.begin(), tags.end());
     tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
 }
 
@@ -392,7 +407,7 @@ struct CycleConvertor::Impl {
             const int64 t = night->time(in, i);
             if (t > *it) {
                 pushData(in, g, i, night->stamp(*it, i - 1), out, request);
-                it = std::lower_bound(it, tags.cend(), t);
+                it = seek(it, tags.cend(), t);
                 g = i;
                 if (it == tags.cend()) return 0;  // bars past the last tag are dropped
             }
@@ -416,7 +431,7 @@ struct CycleConvertor::Impl {
         for (size_t j = 1; j < n; ++j) {
             const int64 prev = night->time(in, j - 1);
             const int64 cur = night->time(in, j);
-            it = std::lower_bound(it, tags.cend(), prev);
+            it = seek(it, tags.cend(), prev);
             if (it == tags.cend()) {
                 ended = true;
                 break;
@@ -430,7 +445,7 @@ struct CycleConvertor::Impl {
             }
         }
         if (!ended) {
-            it = std::lower_bound(it, tags.cend(), night->time(in, n - 1));
+            it = seek(it, tags.cend(), night->time(in, n - 1));
             if (it != tags.cend()) pushData(in, g, n, night->stamp(*it, n - 1), out, request);
         }
         if (targetPeriod == kDayMs) {

@@ -287,9 +287,9 @@ struct CustomData : FeedraBase {
 
     CustomData() = default;
     CustomData(const CustomData&) = default;
-    CustomData(CustomData&& other);
+    CustomData(CustomData&& other) noexcept;
     CustomData& operator=(const CustomData&) = default;
-    CustomData& operator=(CustomData&& other);
+    CustomData& operator=(CustomData&& other) noexcept;
     ~CustomData() override = default;
 };
 

@@ -797,27 +797,38 @@ TEST_F(WholeFeedraClientTest, DestroyedFromInsideItsOwnCallback) {
             std::_Exit(1);
         }
     });
-    LogCapture log(log4cxx::Level::getError());
-    start({{"SH", 50}, {"SZ", 50}});
-    server->setAutoDelta(1, 50);  // pushes of both markets wait for the client lock meanwhile
-    TestClient* raw = client.release();
-    std::atomic<bool> destroyed{false};
-    std::atomic<int> laterAtDestruction{-1};
-    Counter later;
-    int64 id = 0, laterId = 0;
-    // Delivered after the destroying callback in every push (registry order).
-    raw->subscribe(key("SH", "600001"), laterId, later.callback());
-    raw->subscribe(key("SH", "600000"), id, [&, raw](std::shared_ptr<FeedraAllData>) {
-        if (destroyed.exchange(true)) return;
-        laterAtDestruction = later.count();
-        delete raw;
-    });
-    ASSERT_TRUE(waitUntil([&] { return destroyed.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // pushes keep coming
-    EXPECT_EQ(laterAtDestruction.load(), later.count());
-    EXPECT_EQ(1u, log.count("destroyed from inside its own callback", 40000));
-    server->stop();
-    EXPECT_TRUE(waitUntil([&] { return server->rpc().openConnections() == 0; }));
+    for (bool fromPriceTick : {false, true}) {
+        SCOPED_TRACE(fromPriceTick ? "from the price-tick function" : "from a subscriber callback");
+        LogCapture log(log4cxx::Level::getError());
+        start({{"SH", 50}, {"SZ", 50}});
+        server->setAutoDelta(1, 50);  // pushes of both markets wait for the client lock meanwhile
+        TestClient* raw = client.release();
+        std::atomic<bool> destroyed{false};
+        std::atomic<int> laterAtDestruction{-1};
+        Counter later;
+        int64 id = 0, laterId = 0;
+        auto destroy = [&, raw] {
+            if (destroyed.exchange(true)) return;
+            laterAtDestruction = later.count();
+            delete raw;
+        };
+        // Delivered after the destroying callback in every push (registry order).
+        raw->subscribe(key("SH", "600001"), laterId, later.callback());
+        if (fromPriceTick)
+            raw->registerPriceTickFunc([destroy](const std::string&, const std::string&) {
+                destroy();
+                return 0.01f;
+            });
+        else
+            raw->subscribe(key("SH", "600000"), id, [destroy](std::shared_ptr<FeedraAllData>) { destroy(); });
+        ASSERT_TRUE(waitUntil([&] { return destroyed.load(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // pushes keep coming
+        EXPECT_EQ(laterAtDestruction.load(), later.count());
+        EXPECT_EQ(1u, log.count("destroyed from inside its own callback", 40000));
+        server->stop();
+        EXPECT_TRUE(waitUntil([&] { return server->rpc().openConnections() == 0; }));
+        server.reset();
+    }
     finished = true;
     watchdog.join();
 }

@@ -216,6 +216,7 @@ private:
     };
 
     void makeMissingTimers();
+    PriceTickFunc guardedPriceTick() const;
     void logCallbackException(const std::string& market, const std::string& code, int64 id, const char* what);
     void noteActivity(const std::string& market);
     void markStale(const std::string& market);

@@ -157,6 +157,10 @@ private:
 
 namespace {
 
+// Thrown through the decoders when the host destroyed the client from inside
+// its price-tick function.
+struct ClientAbandoned {};
+
 // The client lock of a handler frame that runs host code (the delivery of a
 // push): released as usual, unless the host destroyed the client from inside
 // that code, in which case the destructor has released it already.
@@ -513,7 +517,7 @@ MirrorDecodeStatus WholeFeedraClient::processMarketFeedra(const std::string& mar
 MirrorDecodeStatus WholeFeedraClient::processFirstMarketFeedra(const std::string& market,
                                                                bson::BSONObj& document, SnapshotMap& out) {
     MirrorDecodeStatus status = decodeMirrorFullImage(market, document, m_mapCodeById[market], m_mapLatest[market],
-                                                      m_funcPriceTick, out);
+                                                      guardedPriceTick(), out);
     // A full image (even one whose rows proved malformed, since its dictionary
     // was taken) is a new base only when it decoded whole.
     if (status == MirrorDecodeStatus::Ok) m_mapWatch[market].stale = false;
@@ -530,7 +534,22 @@ MirrorDecodeStatus WholeFeedraClient::processSecondMarketFeedra(const std::strin
         requestFullImage(market);
         return MirrorDecodeStatus::Ok;
     }
-    return decodeMirrorDelta(market, document, m_mapCodeById[market], m_mapLatest[market], m_funcPriceTick, out);
+    return decodeMirrorDelta(market, document, m_mapCodeById[market], m_mapLatest[market], guardedPriceTick(), out);
+}
+
+// The host's price-tick function as the decoders call it: should the host
+// destroy the client from inside it, the decoding stops there (by an
+// exception that only doOnMarketFeedra sees) instead of going on in a
+// destroyed client.
+PriceTickFunc WholeFeedraClient::guardedPriceTick() const {
+    if (m_funcPriceTick.empty()) return PriceTickFunc();
+    const boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+    const PriceTickFunc f = m_funcPriceTick;
+    return [life, f](const std::string& market, const std::string& code) {
+        const float tick = f(market, code);
+        if (life->abandonedHere()) throw ClientAbandoned();
+        return tick;
+    };
 }
 
 // Marks the market's deltas as unusable and asks for a full image.
@@ -638,6 +657,7 @@ void WholeFeedraClient::doOnMarketFeedra(const std::string& market, bson::BSONOb
         dropped = status == MirrorDecodeStatus::Malformed;
     } catch (...) {
         // The BSON library's or the price-tick function's exception.
+        if (life->abandonedHere()) return;
         dropped = true;
     }
     if (dropped) {

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -315,6 +316,23 @@ TEST(InstrumentCodec, CorruptDocumentsRaise) {
              b[inner] = static_cast<char>(b[inner] + 2);
          }},
     };
+    // A second BSON implementation (python3-bson) refuses every corrupted
+    // document too, within the length each declares, and reads the originals.
+    std::string oracleInput = toHex(instrument) + "\n" + toHex(component) + "\n";
+    std::string expected = "valid\nvalid\n";
+    for (const Corruption& c : corruptions) {
+        std::string bytes = instrument;
+        c.apply(bytes, sizeof("ExchangeID"));
+        int32_t declared;
+        std::memcpy(&declared, bytes.data(), sizeof declared);
+        ASSERT_LE(static_cast<size_t>(declared), bytes.size()) << c.what;
+        oracleInput += toHex(bytes.substr(0, static_cast<size_t>(declared))) + "\n";
+        expected += "invalid\n";
+    }
+    auto oracle = feedra_testing::runOracle("bson_oracle.py", {"validate"}, oracleInput);
+    ASSERT_EQ(oracle.status, 0) << "the python3-bson oracle is missing or failed";
+    EXPECT_EQ(oracle.output, expected);
+
     for (const Corruption& c : corruptions) {
         SCOPED_TRACE(c.what);
         std::string bytes = instrument;

@@ -2,12 +2,15 @@
 // the expected size, and corrupt or truncated input.
 #include "utils/compress.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <lzma.h>
+#include <zlib.h>
 
 #include "testing/oracle.h"
 
@@ -53,6 +56,58 @@ std::string payloadRandom(size_t n) {
         c = static_cast<char>(x >> 56);
     }
     return s;
+}
+
+// `zeros` zero bytes as a zlib stream or an .xz stream, compressed a block at a
+// time so that the input never exists whole.
+std::string zeroBomb(const std::string& format, uint64 zeros) {
+    const std::vector<unsigned char> block(1 << 20, 0);
+    std::vector<unsigned char> chunk(1 << 16);
+    std::string out;
+    if (format == "zlib") {
+        z_stream zs = z_stream();
+        EXPECT_EQ(deflateInit(&zs, Z_BEST_COMPRESSION), Z_OK);
+        for (uint64 left = zeros;;) {
+            const uInt n = static_cast<uInt>(std::min<uint64>(left, block.size()));
+            left -= n;
+            zs.next_in = const_cast<Bytef*>(block.data());
+            zs.avail_in = n;
+            int ret;
+            do {
+                zs.next_out = chunk.data();
+                zs.avail_out = static_cast<uInt>(chunk.size());
+                ret = deflate(&zs, left ? Z_NO_FLUSH : Z_FINISH);
+                out.append(reinterpret_cast<char*>(chunk.data()), chunk.size() - zs.avail_out);
+            } while (zs.avail_out == 0);
+            if (!left) {
+                EXPECT_EQ(ret, Z_STREAM_END);
+                break;
+            }
+        }
+        deflateEnd(&zs);
+    } else {
+        lzma_stream zs = LZMA_STREAM_INIT;
+        EXPECT_EQ(lzma_easy_encoder(&zs, 0, LZMA_CHECK_CRC32), LZMA_OK);
+        for (uint64 left = zeros;;) {
+            const size_t n = static_cast<size_t>(std::min<uint64>(left, block.size()));
+            left -= n;
+            zs.next_in = block.data();
+            zs.avail_in = n;
+            lzma_ret ret;
+            do {
+                zs.next_out = chunk.data();
+                zs.avail_out = chunk.size();
+                ret = lzma_code(&zs, left ? LZMA_RUN : LZMA_FINISH);
+                out.append(reinterpret_cast<char*>(chunk.data()), chunk.size() - zs.avail_out);
+            } while (zs.avail_out == 0 || (!left && ret == LZMA_OK));
+            if (!left) {
+                EXPECT_EQ(ret, LZMA_STREAM_END);
+                break;
+            }
+        }
+        lzma_end(&zs);
+    }
+    return out;
 }
 
 class Decompress : public ::testing::Test {
@@ -117,6 +172,33 @@ TEST_F(Decompress, OutputLimitAndExpectedSize) {
         Bytes out;
         EXPECT_FALSE(decompress(kv.first, kv.second, out)) << kv.first;
         EXPECT_TRUE(out.empty());
+    }
+}
+
+// A stream that inflates past the default cap fails with nothing handed out;
+// its output is collected in blocks, so the call holds no more than the cap
+// plus one block on the way (the peak itself is measured outside the tests).
+TEST_F(Decompress, BombBeyondTheDefaultCapFails) {
+    for (const std::string format : {"zlib", "xz"}) {
+        const std::string bomb = zeroBomb(format, 300ULL << 20);
+        ASSERT_LT(bomb.size(), 1u << 20) << format;
+        Bytes out;
+        EXPECT_FALSE(decompress(format, bomb, out)) << format;
+        EXPECT_EQ(out.capacity(), 0u) << format;
+    }
+    // Output over several blocks, and exactly at the cap, still arrives whole.
+    const uint64 n = 9ULL << 20;
+    for (const std::string format : {"zlib", "xz"}) {
+        const std::string stream = zeroBomb(format, n);
+        utils::setDecompressLimit(n);
+        Bytes out;
+        EXPECT_TRUE(decompress(format, stream, out)) << format;
+        EXPECT_EQ(out.size(), n) << format;
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](unsigned char c) { return c == 0; })) << format;
+        utils::setDecompressLimit(n - 1);
+        EXPECT_FALSE(decompress(format, stream, out)) << format;
+        EXPECT_TRUE(out.empty()) << format;
+        utils::setDecompressLimit(0);
     }
 }
 

@@ -243,6 +243,41 @@ TEST(MirrorColumn, EncoderRoundTripsThroughBothDecoders) {
     }
 }
 
+// Long columns take the word-at-a-time and vector paths, whose reads must
+// stop short of the column's end: every width, both flag forms, with and
+// without large values and a running sum, read from exact-size buffers.
+TEST(MirrorColumn, LongColumnsOfEveryWidthDecodeWhole) {
+    std::mt19937 rnd(9);
+    for (unsigned width = 0; width <= 32; ++width)
+        for (int mode = 0; mode < 8; ++mode) {
+            const bool twoFlagBits = mode & 1, cumulative = mode & 2, withLarge = mode & 4;
+            if (withLarge && width == 32) continue;  // nothing is wider
+            const size_t count = 1000 + rnd() % 40;
+            std::vector<int32> values;
+            uint32_t running = rnd();
+            for (size_t i = 0; i < count; ++i) {
+                const unsigned bits = withLarge && rnd() % 4 == 0 ? width + 1 + rnd() % (32 - width) : width;
+                uint32_t term = bits == 0 ? 0 : uint32_t(rnd()) >> (32 - bits);
+                if (twoFlagBits && term != 0x80000000u && (rnd() & 1)) term = 0u - term;
+                running += term;
+                values.push_back(int32(cumulative ? running : term));
+            }
+            ColumnOptions o;
+            o.sign = twoFlagBits ? SignMode::Always : SignMode::Never;
+            o.cumulative = cumulative;
+            o.base = int32(rnd());
+            o.smallWidth = width;
+            o.omitTrailingBase = !cumulative;  // then the last field ends at the buffer's end
+            const std::string column = encodeMirrorColumn(values, o);
+            std::unique_ptr<unsigned char[]> exact(new unsigned char[column.size()]);
+            std::memcpy(exact.get(), column.data(), column.size());
+            std::vector<int32> decoded;
+            ASSERT_EQ(decodeMirrorColumn(exact.get(), column.size(), count, decoded), MirrorColumnStatus::Ok)
+                << "width " << width << " mode " << mode;
+            ASSERT_EQ(decoded, values) << "width " << width << " mode " << mode;
+        }
+}
+
 TEST(MirrorColumn, EncoderOverridesBuildWhatTheDecoderRefuses) {
     const std::vector<int32> values{1, 500, -3, 70000};
     struct Case {

@@ -1,6 +1,8 @@
-// Encoding and decoding of FeedraAllData and KLineData by the codec, beside a
-// hand-built document of the same fields (the baseline), with the ratios.
-// Goal: the codec within 1.2x of the baseline in each direction.
+// Encoding and decoding of FeedraAllData and KLineData by the codec beside
+// the plainest fast way to do the same work, interleaved in one run:
+// encoding beside a hand-built document of the same fields (goal: ratio
+// <= 1.10), decoding beside one pass over the document that reads every
+// element by type into a record made with make_shared (goal: <= 1.30).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -122,92 +124,82 @@ void handBuildBar(bson::BSONObjBuilder& b, const KLineData& r) {
     b.append("f", r.valueF);
 }
 
-// Baseline reads: one lookup by name per key, typed reads of the elements.
-std::shared_ptr<FeedraAllData> handReadSnapshot(const bson::BSONObj& d) {
-    auto r = std::make_shared<FeedraAllData>();
-    r->time = d.getField("G").numberLong();
-    r->lastPrice = d.getField("0").numberDouble();
-    r->amount = d.getField("2").numberDouble();
-    r->volume = d.getField("1").numberLong();
-    r->valueV = d.getField("v").numberLong();
-    r->openInterest = d.getField("3").numberInt();
-    r->value4 = d.getField("4").numberDouble();
-    r->value5 = d.getField("5").numberLong();
-    r->openPrice = d.getField("8").numberDouble();
-    r->highPrice = d.getField("9").numberDouble();
-    r->lowPrice = d.getField("a").numberDouble();
-    r->valueB = d.getField("b").numberDouble();
-    r->lastClose = d.getField("c").numberDouble();
-    r->valueH = d.getField("h").numberInt();
-    r->value7 = d.getField("7").numberDouble();
-    r->valueJ = d.getField("j").numberDouble();
-    r->valueL = d.getField("l").numberDouble();
-    r->valueK = d.getField("k").numberLong();
-    r->valueM = d.getField("m").numberDouble();
-    r->valueP = d.getField("p").numberLong();
-    r->valueQ = d.getField("q").numberDouble();
+// Baseline reads: one pass over the document, each element read by its type
+// into its member, the record made with make_shared. The keys of both forms
+// are one character, so the key's first byte selects the member.
+void levelsByType(const bson::BSONElement& e, double (&out)[5]) {
     int i = 0;
-    for (bson::BSONObjIterator it(d.getField("d").Obj()); it.more() && i < 5; ++i) r->bidPrices[i] = it.next().numberDouble();
-    i = 0;
-    for (bson::BSONObjIterator it(d.getField("e").Obj()); it.more() && i < 5; ++i) r->bidVolumes[i] = it.next().numberLong();
-    i = 0;
-    for (bson::BSONObjIterator it(d.getField("f").Obj()); it.more() && i < 5; ++i) r->askPrices[i] = it.next().numberDouble();
-    i = 0;
-    for (bson::BSONObjIterator it(d.getField("g").Obj()); it.more() && i < 5; ++i) r->askVolumes[i] = it.next().numberLong();
+    for (bson::BSONObjIterator it(e.embeddedObject()); it.more() && i < 5; ++i) out[i] = it.next().numberDouble();
+}
+void levelsByType(const bson::BSONElement& e, int64 (&out)[5]) {
+    int i = 0;
+    for (bson::BSONObjIterator it(e.embeddedObject()); it.more() && i < 5; ++i) out[i] = it.next().numberLong();
+}
+
+std::shared_ptr<FeedraAllData> onePassSnapshot(const bson::BSONObj& d) {
+    auto r = std::make_shared<FeedraAllData>();
+    for (bson::BSONObjIterator it(d); it.more();) {
+        bson::BSONElement e = it.next();
+        const char* k = e.fieldName();
+        if (k[0] == 0 || k[1] != 0) continue;
+        switch (k[0]) {
+            case 'G': r->time = e.numberLong(); break;
+            case '0': r->lastPrice = e.numberDouble(); break;
+            case '2': r->amount = e.numberDouble(); break;
+            case '1': r->volume = e.numberLong(); break;
+            case 'v': r->valueV = e.numberLong(); break;
+            case '3': r->openInterest = e.numberInt(); break;
+            case '4': r->value4 = e.numberDouble(); break;
+            case '5': r->value5 = e.numberLong(); break;
+            case '8': r->openPrice = e.numberDouble(); break;
+            case '9': r->highPrice = e.numberDouble(); break;
+            case 'a': r->lowPrice = e.numberDouble(); break;
+            case 'b': r->valueB = e.numberDouble(); break;
+            case 'c': r->lastClose = e.numberDouble(); break;
+            case 'h': r->valueH = e.numberInt(); break;
+            case '7': r->value7 = e.numberDouble(); break;
+            case 'j': r->valueJ = e.numberDouble(); break;
+            case 'k': r->valueK = e.numberLong(); break;
+            case 'l': r->valueL = e.numberDouble(); break;
+            case 'm': r->valueM = e.numberDouble(); break;
+            case 'p': r->valueP = e.numberLong(); break;
+            case 'q': r->valueQ = e.numberDouble(); break;
+            case 'd': levelsByType(e, r->bidPrices); break;
+            case 'e': levelsByType(e, r->bidVolumes); break;
+            case 'f': levelsByType(e, r->askPrices); break;
+            case 'g': levelsByType(e, r->askVolumes); break;
+            default: break;
+        }
+    }
     return r;
 }
 
-std::shared_ptr<KLineData> handReadBar(const bson::BSONObj& d) {
+std::shared_ptr<KLineData> onePassBar(const bson::BSONObj& d) {
     auto r = std::make_shared<KLineData>();
-    r->time = d.getField("G").numberLong();
-    r->openPrice = d.getField("0").numberDouble();
-    r->highPrice = d.getField("1").numberDouble();
-    r->lowPrice = d.getField("2").numberDouble();
-    r->closePrice = d.getField("3").numberDouble();
-    r->volume = d.getField("5").numberLong();
-    r->amount = d.getField("6").numberDouble();
-    r->openInterest = d.getField("7").numberLong();
-    r->adjustFactor = d.getField("a").numberDouble();
-    r->cumulativeAdjustFactor = d.getField("b").numberDouble();
-    r->valueD = d.getField("d").numberDouble();
-    r->lastClose = d.getField("4").numberDouble();
-    r->valueC = d.getField("c").numberInt();
-    r->valueE = d.getField("e").numberDouble();
-    r->valueF = d.getField("f").numberDouble();
+    for (bson::BSONObjIterator it(d); it.more();) {
+        bson::BSONElement e = it.next();
+        const char* k = e.fieldName();
+        if (k[0] == 0 || k[1] != 0) continue;
+        switch (k[0]) {
+            case 'G': r->time = e.numberLong(); break;
+            case '0': r->openPrice = e.numberDouble(); break;
+            case '1': r->highPrice = e.numberDouble(); break;
+            case '2': r->lowPrice = e.numberDouble(); break;
+            case '3': r->closePrice = e.numberDouble(); break;
+            case '5': r->volume = e.numberLong(); break;
+            case '6': r->amount = e.numberDouble(); break;
+            case '7': r->openInterest = e.numberLong(); break;
+            case 'a': r->adjustFactor = e.numberDouble(); break;
+            case 'b': r->cumulativeAdjustFactor = e.numberDouble(); break;
+            case 'd': r->valueD = e.numberDouble(); break;
+            case '4': r->lastClose = e.numberDouble(); break;
+            case 'c': r->valueC = e.numberInt(); break;
+            case 'e': r->valueE = e.numberDouble(); break;
+            case 'f': r->valueF = e.numberDouble(); break;
+            default: break;
+        }
+    }
     return r;
-}
-
-void BM_EncodeSnapshotCodec(benchmark::State& state) {
-    std::shared_ptr<FeedraBase> r = sampleSnapshot();
-    for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        feedraAllData2BsonRaw(b, r);
-        benchmark::DoNotOptimize(b.obj());
-    }
-}
-void BM_EncodeSnapshotHand(benchmark::State& state) {
-    auto r = sampleSnapshot();
-    for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        handBuildSnapshot(b, *r);
-        benchmark::DoNotOptimize(b.obj());
-    }
-}
-void BM_EncodeBarCodec(benchmark::State& state) {
-    std::shared_ptr<FeedraBase> r = sampleBar();
-    for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        kLineData2BsonRaw(b, r);
-        benchmark::DoNotOptimize(b.obj());
-    }
-}
-void BM_EncodeBarHand(benchmark::State& state) {
-    auto r = sampleBar();
-    for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        handBuildBar(b, *r);
-        benchmark::DoNotOptimize(b.obj());
-    }
 }
 
 bson::BSONObj snapshotDocument() {
@@ -221,41 +213,67 @@ bson::BSONObj barDocument() {
     return b.obj();
 }
 
-void BM_DecodeSnapshotCodec(benchmark::State& state) {
+// Each benchmark runs the codec and its baseline in alternating rounds and
+// reports the median of the rounds' ratios (feedra_testing::interleave).
+
+void BM_EncodeSnapshot(benchmark::State& state) {
+    std::shared_ptr<FeedraAllData> r = sampleSnapshot();
+    std::shared_ptr<FeedraBase> base = r;
+    feedra_testing::interleave(
+        state,
+        [&] {
+            bson::BSONObjBuilder b;
+            feedraAllData2BsonRaw(b, base);
+            benchmark::DoNotOptimize(b.obj());
+        },
+        [&] {
+            bson::BSONObjBuilder b;
+            handBuildSnapshot(b, *r);
+            benchmark::DoNotOptimize(b.obj());
+        });
+}
+void BM_EncodeBar(benchmark::State& state) {
+    std::shared_ptr<KLineData> r = sampleBar();
+    std::shared_ptr<FeedraBase> base = r;
+    feedra_testing::interleave(
+        state,
+        [&] {
+            bson::BSONObjBuilder b;
+            kLineData2BsonRaw(b, base);
+            benchmark::DoNotOptimize(b.obj());
+        },
+        [&] {
+            bson::BSONObjBuilder b;
+            handBuildBar(b, *r);
+            benchmark::DoNotOptimize(b.obj());
+        });
+}
+void BM_DecodeSnapshot(benchmark::State& state) {
     bson::BSONObj d = snapshotDocument();
-    for (auto _ : state) benchmark::DoNotOptimize(bsonRaw2FeedraAllData(d));
+    feedra_testing::interleave(
+        state, [&] { benchmark::DoNotOptimize(bsonRaw2FeedraAllData(d)); },
+        [&] { benchmark::DoNotOptimize(onePassSnapshot(d)); });
 }
-void BM_DecodeSnapshotHand(benchmark::State& state) {
-    bson::BSONObj d = snapshotDocument();
-    for (auto _ : state) benchmark::DoNotOptimize(handReadSnapshot(d));
-}
-void BM_DecodeBarCodec(benchmark::State& state) {
+void BM_DecodeBar(benchmark::State& state) {
     bson::BSONObj d = barDocument();
-    for (auto _ : state) benchmark::DoNotOptimize(bsonRaw2KLineData(d));
-}
-void BM_DecodeBarHand(benchmark::State& state) {
-    bson::BSONObj d = barDocument();
-    for (auto _ : state) benchmark::DoNotOptimize(handReadBar(d));
+    feedra_testing::interleave(
+        state, [&] { benchmark::DoNotOptimize(bsonRaw2KLineData(d)); },
+        [&] { benchmark::DoNotOptimize(onePassBar(d)); });
 }
 
-BENCHMARK(BM_EncodeSnapshotCodec);
-BENCHMARK(BM_EncodeSnapshotHand);
-BENCHMARK(BM_EncodeBarCodec);
-BENCHMARK(BM_EncodeBarHand);
-BENCHMARK(BM_DecodeSnapshotCodec);
-BENCHMARK(BM_DecodeSnapshotHand);
-BENCHMARK(BM_DecodeBarCodec);
-BENCHMARK(BM_DecodeBarHand);
+BENCHMARK(BM_EncodeSnapshot);
+BENCHMARK(BM_EncodeBar);
+BENCHMARK(BM_DecodeSnapshot);
+BENCHMARK(BM_DecodeBar);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     feedra_testing::RatioReporter reporter;
     if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
-    for (const char* what : {"EncodeSnapshot", "EncodeBar", "DecodeSnapshot", "DecodeBar"}) {
-        double r = 0;
-        if (reporter.timeRatio(std::string("BM_") + what + "Codec", std::string("BM_") + what + "Hand", &r))
-            std::printf("ratio %s codec / hand-built: %.2f (goal <= 1.20)\n", what, r);
-    }
+    for (const char* what : {"EncodeSnapshot", "EncodeBar"})
+        reporter.printRatio(std::string("BM_") + what, std::string(what) + " codec / hand-built", "<= 1.10");
+    for (const char* what : {"DecodeSnapshot", "DecodeBar"})
+        reporter.printRatio(std::string("BM_") + what, std::string(what) + " codec / one pass", "<= 1.30");
     return 0;
 }

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -25,6 +27,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerIteration;
     std::map<std::string, double> itemsPerSecond;
+    // The "ratio" counter of an interleaved benchmark (see interleave()): the
+    // median over the repetitions when repeated, else the single run; and the
+    // ratio of every single run, to show the range over the repetitions.
+    std::map<std::string, double> ratio;
+    std::map<std::string, std::vector<double>> ratioRuns;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
@@ -35,6 +42,10 @@ public:
                 medians_.insert(name);
             } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
                 keep(run, name);
+            }
+            if (run.run_type == Run::RT_Iteration) {
+                auto r = run.counters.find("ratio");
+                if (r != run.counters.end()) ratioRuns[name].push_back(r->second);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -56,6 +67,23 @@ public:
             std::printf("ratio %s / %s: %.2f\n", ours.c_str(), base.c_str(), r);
     }
 
+    // Prints "ratio <label>: R (goal G)" from the "ratio" counter of the
+    // interleaved benchmark `name`, with the lowest and highest run when the
+    // runs were repeated. `goal` is the goal's text, e.g. "<= 1.30". False
+    // when the benchmark did not run.
+    bool printRatio(const std::string& name, const std::string& label, const char* goal) const {
+        auto r = ratio.find(name);
+        if (r == ratio.end()) return false;
+        std::printf("ratio %s: %.2f (goal %s)", label.c_str(), r->second, goal);
+        auto runs = ratioRuns.find(name);
+        if (runs != ratioRuns.end() && runs->second.size() > 1) {
+            auto mm = std::minmax_element(runs->second.begin(), runs->second.end());
+            std::printf(", runs %.2f to %.2f", *mm.first, *mm.second);
+        }
+        std::printf("\n");
+        return true;
+    }
+
 private:
     void keep(const Run& run, const std::string& name) {
         nsPerIteration[name] = run.GetAdjustedRealTime() *
@@ -63,10 +91,79 @@ private:
                                benchmark::GetTimeUnitMultiplier(run.time_unit);
         auto items = run.counters.find("items_per_second");
         if (items != run.counters.end()) itemsPerSecond[name] = items->second;
+        auto r = run.counters.find("ratio");
+        if (r != run.counters.end()) ratio[name] = r->second;
     }
 
     std::set<std::string> medians_;
 };
+
+namespace detail {
+
+using BenchClock = std::chrono::steady_clock;
+
+template <class F>
+double timeBatch(F& f, long batch) {
+    const BenchClock::time_point t0 = BenchClock::now();
+    for (long i = 0; i < batch; ++i) f();
+    return std::chrono::duration<double, std::nano>(BenchClock::now() - t0).count();
+}
+
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + mid, v.end());
+    if (v.size() % 2) return v[mid];
+    return (v[mid] + *std::max_element(v.begin(), v.begin() + mid)) / 2;
+}
+
+}  // namespace detail
+
+// Times `ours` (the library) and `base` (its baseline) in alternating rounds
+// within one benchmark loop: every iteration of `state` is one round, in which
+// each side runs `batch` calls back to back, the side that goes first
+// alternating from round to round. The round's ratio is ours / base; the
+// median of the rounds' ratios is set as the counter "ratio" (print it with
+// RatioReporter::printRatio). Load from other processes then hits both sides
+// of a round alike, which two benchmarks run one after the other cannot give.
+//
+// `batch` 0 picks a batch of at least `minBatchNs` (20 µs) for the slower
+// side, so that the clock's own cost is noise. Each side is called once
+// before timing starts (warm caches, first-use statics). The counters
+// "ours_ns" and "base_ns" give the mean time of one call of each side; the
+// iteration time is that of one round (both sides).
+template <class Ours, class Base>
+void interleave(benchmark::State& state, Ours ours, Base base, long batch = 0, double minBatchNs = 20000) {
+    ours();
+    base();
+    if (batch <= 0) {
+        batch = 1;
+        while (batch < (1L << 24) &&
+               std::max(detail::timeBatch(ours, batch), detail::timeBatch(base, batch)) < minBatchNs)
+            batch *= 2;
+    }
+    std::vector<double> ratios;
+    double oursNs = 0, baseNs = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double a, b;
+        if (oursFirst) {
+            a = detail::timeBatch(ours, batch);
+            b = detail::timeBatch(base, batch);
+        } else {
+            b = detail::timeBatch(base, batch);
+            a = detail::timeBatch(ours, batch);
+        }
+        oursFirst = !oursFirst;
+        oursNs += a;
+        baseNs += b;
+        if (b > 0) ratios.push_back(a / b);
+    }
+    const double calls = static_cast<double>(state.iterations()) * static_cast<double>(batch);
+    state.counters["ratio"] = detail::median(ratios);
+    state.counters["ours_ns"] = calls > 0 ? oursNs / calls : 0;
+    state.counters["base_ns"] = calls > 0 ? baseNs / calls : 0;
+}
 
 // The common main of a benchmark program: parses the benchmark flags, runs the
 // benchmarks the command line selects through `reporter`, and shuts the

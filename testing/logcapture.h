@@ -21,7 +21,7 @@ struct LogLine {
     std::string levelName;     // "TRACE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL"
     std::string message;
     std::string logger;
-    std::string file;          // full path as the compiler gave it; empty when unknown
+    std::string file;          // the source name the line gives (FEEDRA_LOG_SOURCE); empty when unknown
     std::string function;
     int line = -1;             // -1 when unknown
 };

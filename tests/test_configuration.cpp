@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/logcapture.h"
+
 namespace {
 
 typedef std::vector<std::string> Strings;
@@ -92,29 +94,101 @@ TEST_F(ConfigurationFile, ReadIntAndReadVector) {
     EXPECT_TRUE(config.readVector("special_month", "SF:CU", ",").empty());
 }
 
-TEST_F(ConfigurationFile, MalformedOrMissingFileGivesEmptyConfiguration) {
-    const char* bad[] = {
-        "[s]\nkey without equals\n",
-        "[s\nk = v\n",
-        "[s]\nk = 1\nk = 2\n",
-        "[s]\nk = 1\n[s]\nj = 2\n",
-        "[s]\n= value\n",
+TEST_F(ConfigurationFile, MalformedFileIsRejectedWithItsLineInOneError) {
+    struct Case {
+        const char* text;
+        int line;          // of the offending line, from 1
+        const char* why;   // part of the reason
+        const char* shown; // the line's text as the error quotes it
+    } cases[] = {
+        {"[s]\nkey without equals\n", 2, "no '='", "key without equals"},
+        {"; c\n[s\nk = v\n", 2, "unclosed '['", "[s"},
+        {"[s]\nk = 1\n\n  k = 2  \n", 4, "key \"k\" given twice in section [s]", "k = 2"},
+        {"[s]\nk = 1\n[t]\nx=1\n[s]\nj = 2\n", 5, "section [s] given twice", "[s]"},
+        {"[s]\n= value\n", 2, "no key before '='", "= value"},
+        {"[s] x\nk = 1\n", 1, "text after the ']'", "[s] x"},
+        {"[s]]\nk = 1\n", 1, "text after the ']'", "[s]]"},
+        {"\xEF\xBB\xBF[s]\r\nk=1\r\n[t] ; note\r\n", 3, "text after the ']'", "[t] ; note"},
+        // Keys before the first section and those of "[]" are one section "".
+        {"a = 0\n[]\na = 1\n", 3, "key \"a\" given twice in section []", "a = 1"},
+        {"[]\na = 0\n[s]\nk = 1\n[ ]\nb = 1\n", 5, "section [] given twice", "[ ]"},
     };
-    for (const char* text : bad) {
+    for (const Case& c : cases) {
         utils::Configuration config(m_path, false);
         ASSERT_TRUE(config.load("[s]\nk = old\n"));
-        write(text);
-        EXPECT_FALSE(config.load("")) << text;
-        EXPECT_TRUE(config.getProperties("s").empty()) << text;
-        EXPECT_EQ(config.readInt("s", "k", -3), -3) << text;
+        write(c.text);
+        feedra_testing::LogCapture log(log4cxx::Level::getTrace());
+        EXPECT_FALSE(config.load("")) << c.text;
+        EXPECT_TRUE(config.getProperties("s").empty()) << c.text;
+        EXPECT_TRUE(config.getProperties("").empty()) << c.text;
+        EXPECT_EQ(config.readInt("s", "k", -3), -3) << c.text;
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u) << c.text;
+        EXPECT_EQ(lines[0].levelName, "ERROR");
+        const std::string& m = lines[0].message;
+        EXPECT_NE(m.find(m_path + ": line " + std::to_string(c.line) + ": "), std::string::npos) << m;
+        EXPECT_NE(m.find(c.why), std::string::npos) << m;
+        EXPECT_NE(m.find(std::string("\"") + c.shown + "\""), std::string::npos) << m;
     }
+    // Text given to load is named as such.
+    feedra_testing::LogCapture log(log4cxx::Level::getTrace());
+    utils::Configuration text;
+    EXPECT_FALSE(text.load("[x]\n[y] z\n"));
+    ASSERT_EQ(log.count("[configuration] text: line 2: text after the ']'", 40000), 1u);
+}
+
+TEST_F(ConfigurationFile, KeysBeforeTheFirstSectionAndOfEmptyNamedSectionsAreOneSection) {
+    utils::Configuration config(m_path, false);
+    write("a = 0\n[s]\nk = 1\n[ ]\nb = 1\n[t]\n[t]\nx = 2\n[empty]\n[a]\na = 3\n");
+    ASSERT_TRUE(config.load(""));
+    EXPECT_EQ(config.getProperties(""), (Strings{"a", "b"}));
+    EXPECT_EQ(config.read("", "b"), "1");
+    EXPECT_EQ(config.read("a", "a"), "3");  // a section may bear the name of a key of ""
+    EXPECT_EQ(config.getProperties("t"), (Strings{"x"}));  // an empty [t] is continued, not repeated
+    EXPECT_FALSE(config.has("empty", ""));
+}
+
+TEST_F(ConfigurationFile, MissingFileGivesEmptyConfigurationAndAWarning) {
+    feedra_testing::LogCapture log(log4cxx::Level::getTrace());
     utils::Configuration missing("/nonexistent/dir/feedra.ini", false);
     EXPECT_FALSE(missing.load(""));
     EXPECT_TRUE(missing.getProperties("s").empty());
+    EXPECT_EQ(log.count("cannot read /nonexistent/dir/feedra.ini: No such file or directory", 30000), 1u);
     utils::Configuration directory("/tmp", false);
     EXPECT_FALSE(directory.load(""));
+    EXPECT_EQ(log.count("cannot read /tmp", 30000), 1u);
     utils::Configuration none;
     EXPECT_FALSE(none.load(""));
+    EXPECT_EQ(log.count("no file to load", 30000), 1u);
+}
+
+// A value that does not parse gives the default, and a WARN that names the
+// section, the key, the value and the default; a good or absent value is quiet.
+TEST(Configuration, UnparsableIntegerIsWarnedWithKeyAndDefault) {
+    utils::Configuration config;
+    ASSERT_TRUE(config.load("[feedra_config]\ntimeoutsec = abc\nbig = 99999999999\nhalf = 1.5\n"
+                            "blank =\ngood = -7\n"));
+    feedra_testing::LogCapture log(log4cxx::Level::getTrace());
+    struct { const char* key; int def; int want; const char* warning; } cases[] = {
+        {"timeoutsec", 20, 20, "[feedra_config] timeoutsec = \"abc\" is not a whole number in the int range; using the default 20"},
+        {"big", 5, 5, "[feedra_config] big = \"99999999999\""},
+        {"half", -1, -1, "half = \"1.5\" is not a whole number in the int range; using the default -1"},
+        {"blank", 3, 3, "blank = \"\" is not a whole number"},
+        {"good", 0, -7, nullptr},
+        {"absent", 9, 9, nullptr},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        EXPECT_EQ(config.readInt("feedra_config", c.key, c.def), c.want) << c.key;
+        const auto lines = log.lines();
+        if (!c.warning) {
+            EXPECT_TRUE(lines.empty()) << c.key;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.key;
+        EXPECT_EQ(lines[0].levelName, "WARN");
+        EXPECT_NE(lines[0].message.find(c.warning), std::string::npos) << lines[0].message;
+    }
 }
 
 TEST(Configuration, LoadFromText) {

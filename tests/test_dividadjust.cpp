@@ -74,9 +74,9 @@ std::vector<double> pricesOf(const KLineData& b) {
     return {b.openPrice, b.highPrice, b.lowPrice, b.closePrice, b.lastClose};
 }
 
-// A fixed pseudo-random series: bars a day apart with prices in hundredths,
-// events of every kind at bar times, between bars, before the first bar and
-// after the last.
+// A fixed pseudo-random series: bars a day apart with prices in hundredths
+// (some of them 0), events of every kind at bar times, between bars, before
+// the first bar and after the last.
 struct Fixture {
     std::vector<int64> times;
     std::vector<std::vector<Dec>> prices;
@@ -95,6 +95,9 @@ struct Fixture {
             times.push_back(kT0 + i * kDay);
             std::vector<Dec> p;
             for (int k = 0; k < 5; ++k) p.push_back(Dec{800 + next(4000), 100});
+            // No prior close, and an empty level: prices of 0 stay 0.
+            if (i % 7 == 3) p[4] = Dec{0, 100};
+            if (i % 11 == 5) p[2] = Dec{0, 100};
             prices.push_back(p);
         }
         const int64 at[] = {kT0 - 3 * kDay, kT0 + 5 * kDay, kT0 + 11 * kDay + 3600000,
@@ -302,6 +305,12 @@ TEST(DividAdjust, HandComputedCases) {
          {cashEvent(t + kDay, 0.5)}, {9.5, 9.5}},
         {"at event backward", DividType::Backward, {bar(t, 10.0), bar(t + kDay, 9.5)},
          {cashEvent(t + kDay, 0.5)}, {10.0, 10.0}},
+        // A price of 0 (no prior close, an empty book side) is no price: it
+        // stays 0 rather than turning negative.
+        {"no price forward", DividType::Forward, {bar(t, 0.0), bar(t + 2 * kDay, 9.5)},
+         {cashEvent(t + kDay, 0.5)}, {0.0, 9.5}},
+        {"no price backward", DividType::Backward, {bar(t, 10.0), bar(t + 2 * kDay, 0.0)}, {rights},
+         {10.0, 0.0}},
         {"no event", DividType::Forward, {bar(t, 10.0)}, {}, {10.0}},
         {"mode 0", DividType::None, {bar(t, 10.0)}, {cashEvent(t + kDay, 0.5)}, {10.0}},
         {"mode 7", static_cast<DividType>(7), {bar(t, 10.0)}, {cashEvent(t + kDay, 0.5)}, {10.0}},

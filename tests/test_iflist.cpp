@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "testing/futuresoracle.h"
+#include "testing/oracle.h"
 #include "tools/futurelist.h"
 #include "tools/iflist.h"
 
@@ -105,7 +106,7 @@ TEST(IFList, PriceLimits) {
     } cases[] = {
         {false, 3000, 3300, 2700},   {true, 3000, 3600, 2400},   {false, 3001.3, 3301.4, 2701.2},
         {false, 0, 0, 0},            {false, 10.01, 11.0, 9.0},  {true, 2345.67, 2814.8, 1876.6},
-        {false, -100, -110, -90},    {false, 1e9, 1.1e9, 9e8},
+        {false, -100, -110, -90},    {false, 1e9, 1.1e9, 9e8},    {false, 4096.90, 4506.4, 3687.4},
     };
     for (const auto& c : cases) {
         double up = -1, down = -1;
@@ -118,6 +119,43 @@ TEST(IFList, PriceLimits) {
         IF::getPriceLimit(up, down, false, bad);
         EXPECT_TRUE(std::isnan(up) && std::isnan(down)) << bad;
     }
+}
+
+// Every base from 1000.00 to 9999.99, normal and wide, against exact
+// fractions: bases such as 4096.90 are not exact in binary, and their limits
+// must still be those of the decimal price.
+TEST(IFList, PriceLimitsOfEveryBaseMatchExactFractions) {
+    const long long first = 100000, last = 999999;
+    auto r = feedra_testing::runOracle("price_limit_oracle.py",
+                                       {std::to_string(first), std::to_string(last)});
+    ASSERT_EQ(r.status, 0) << "Python oracle missing or failed";
+    std::istringstream in(r.output);
+    int blocks = 0;
+    std::string mode, limit;
+    while (in >> mode >> limit) {
+        ++blocks;
+        const bool wide = mode == "wide", up = limit == "up";
+        // Runs of bases sharing one limit: "<first k> <limit in hundredths>".
+        std::vector<std::pair<long long, long long>> runs;
+        std::string k;
+        long long value = 0;
+        while (in >> k && k != "end" && in >> value) runs.emplace_back(std::stoll(k), value);
+        ASSERT_FALSE(runs.empty());
+        size_t wrong = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const long long to = i + 1 < runs.size() ? runs[i + 1].first : last + 1;
+            const double want = static_cast<double>(runs[i].second) / 100.0;
+            for (long long b = runs[i].first; b < to; ++b) {
+                double u = 0, d = 0;
+                IF::getPriceLimit(u, d, wide, static_cast<double>(b) / 100.0);
+                if ((up ? u : d) != want && ++wrong <= 5)
+                    ADD_FAILURE() << mode << " " << limit << " base " << b / 100 << "." << b % 100
+                                  << ": " << (up ? u : d) << ", want " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << mode << " " << limit;
+    }
+    EXPECT_EQ(blocks, 4);
 }
 
 TEST(IFList, ConsoleAidStopsAtTheEndOfInput) {

@@ -1,17 +1,59 @@
 #include "utils/logger.h"
 
+#include <dlfcn.h>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "testing/logcapture.h"
 
+FEEDRA_LOG_SOURCE("test_logger");
+
 namespace {
 
-TEST(Logger, SharedLoggerHasDocumentedName) {
-    ASSERT_TRUE(g_JXStdLogger.get());
-    EXPECT_EQ(g_JXStdLogger->getName(), std::string("feedra"));
-    EXPECT_EQ(g_JXStdLogger.get(), log4cxx::Logger::getLogger("feedra"));
+TEST(Logger, HierarchyHasDocumentedNames) {
+    struct { const JXStdLoggerHandle& handle; const char* constant; const char* name; } loggers[] = {
+        {g_JXStdLogger, utils::kJXStdLoggerName, "feedra"},
+        {utils::g_netLogger, utils::kNetLoggerName, "feedra.net"},
+        {utils::g_marketStatusLogger, utils::kMarketStatusLoggerName, "feedra.marketstatus"},
+    };
+    for (const auto& l : loggers) {
+        ASSERT_TRUE(l.handle.get()) << l.name;
+        EXPECT_EQ(l.handle->getName(), std::string(l.name));
+        EXPECT_EQ(std::string(l.constant), l.name);
+        EXPECT_EQ(l.handle.get(), log4cxx::Logger::getLogger(l.name));
+    }
+    // The children hang under the shared logger: configuring "feedra"
+    // configures them, and a capture of "feedra" sees their lines.
+    EXPECT_EQ(utils::g_netLogger->getParent(), g_JXStdLogger.get());
+    EXPECT_EQ(utils::g_marketStatusLogger->getParent(), g_JXStdLogger.get());
+    feedra_testing::LogCapture capture(log4cxx::Level::getInfo());
+    jxStdLogNew(utils::g_netLogger, log4cxx::Level::getWarn(), "from the RPC layer");
+    jxStdLogNew(utils::g_marketStatusLogger, log4cxx::Level::getDebug(), "below the inherited level");
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].logger, "feedra.net");
+    EXPECT_EQ(lines[0].message, "from the RPC layer");
+}
+
+// The library's bytes hold no path of the tree it was built from (debug
+// information and log locations included). Sanitizer builds are exempt: the
+// sanitizers' own reports keep the full path of each checked file.
+TEST(Logger, LibraryHoldsNoBuildPath) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer build";
+#endif
+    Dl_info info;
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&utils::levelOfIndex), &info), 0);
+    ASSERT_TRUE(info.dli_fname);
+    std::ifstream in(info.dli_fname, std::ios::binary);
+    ASSERT_TRUE(in) << info.dli_fname;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 100000u) << info.dli_fname;
+    EXPECT_EQ(bytes.find(FEEDRA_SOURCE_DIR), std::string::npos) << FEEDRA_SOURCE_DIR;
 }
 
 TEST(Logger, PrintfLineAndLevelGate) {
@@ -41,7 +83,7 @@ TEST(Logger, LocatedLineRecordsSourceAndSkipsTextWhenDisabled) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].message, "seq: 42");
     EXPECT_EQ(lines[0].line, line);
-    EXPECT_NE(lines[0].file.find("test_logger.cpp"), std::string::npos);
+    EXPECT_EQ(lines[0].file, "test_logger");  // the unit's source name, not its path
     EXPECT_NE(lines[0].function.find("TestBody"), std::string::npos);
 }
 

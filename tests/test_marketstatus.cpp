@@ -13,6 +13,7 @@
 #include "testing/monitorserver.h"
 #include "tools/marketstatus.h"
 #include "utils/configuration.h"
+#include "utils/logger.h"
 #include "utils/singleton.h"
 
 using namespace feedra_testing;
@@ -307,19 +308,21 @@ TEST(MarketStatus, VersionOfTheLastMessageGoesWithTheNextWatch) {
     EXPECT_EQ(server.watchVersions().size(), before + 1);
 }
 
-TEST(MarketStatus, LogsEachMessageOnceToTheRootLogger) {
+TEST(MarketStatus, LogsEachMessageOnceToItsLogger) {
     Service s;
     LogCapture root(log4cxx::Logger::getRootLogger(), log4cxx::Level::getInfo());
+    LogCapture own(utils::g_marketStatusLogger.get(), log4cxx::Level::getInfo());
     const bson::BSONObj m = updateMessage(3, "SH", 20160104, 2);
     s->onMarketStatus(m, bson::BSONObj());
     s->onMarketStatus(m, net::makeError(1, "no"));
     std::vector<LogLine> lines;
     for (const LogLine& l : root.lines())
-        if (l.logger == "root") lines.push_back(l);
-    ASSERT_EQ(lines.size(), 1u);
+        if (l.logger == "feedra.marketstatus") lines.push_back(l);
+    ASSERT_EQ(lines.size(), 1u);  // reaches the root's appenders through the hierarchy
+    ASSERT_EQ(own.lines().size(), 1u);
     EXPECT_EQ(lines[0].levelName, "INFO");
     EXPECT_EQ(lines[0].message, "on market info " + m.toString());
-    EXPECT_NE(lines[0].file.find("marketstatus.cpp"), std::string::npos);
+    EXPECT_EQ(lines[0].file, "marketstatus");
     EXPECT_EQ(lines[0].function, "onMarketStatus");
     EXPECT_GT(lines[0].line, 0);
 }
@@ -480,4 +483,31 @@ TEST(MarketStatus, CallbacksKeepTheServiceAliveUntilClosed) {
     EXPECT_NO_THROW(s->init(noConfig));
     EXPECT_EQ(errors.count("not started", 40000), 2u);
     EXPECT_EQ(server.getRequests(), 2u);  // the two services above only
+}
+
+// A configuration without a monitor address gets one ERROR naming the key and
+// nothing else: no request to nowhere, no dropped empty reply, no client.
+TEST(MarketStatus, MissingMonitorAddressIsOneError) {
+    const char* configs[] = {"[monitor]\nport = 60001\n", "[monitor]\nip =   \n", "[other]\nip = 1.2.3.4\n"};
+    for (const char* text : configs) {
+        for (int form = 0; form < 2; ++form) {
+            auto conf = boost::make_shared<utils::Configuration>();
+            ASSERT_TRUE(conf->load(text));
+            LogCapture all(log4cxx::Level::getTrace());
+            LogCapture rpc(utils::g_netLogger.get(), log4cxx::Level::getTrace());
+            IoThread io;
+            auto s = boost::make_shared<MarketStatus>();
+            if (form == 0)
+                EXPECT_NO_THROW(s->init(conf));
+            else
+                EXPECT_NO_THROW(s->init(io.io, conf));
+            std::vector<LogLine> lines = all.lines();
+            ASSERT_EQ(lines.size(), 1u) << text << " form " << form << ": " << lines.back().message;
+            EXPECT_EQ(lines[0].levelName, "ERROR");
+            EXPECT_EQ(lines[0].logger, "feedra.marketstatus");
+            EXPECT_NE(lines[0].message.find("no monitor address"), std::string::npos) << lines[0].message;
+            EXPECT_NE(lines[0].message.find("\"ip\" of section [monitor]"), std::string::npos);
+            EXPECT_EQ(s->getMaxDate(), 0);
+        }
+    }
 }

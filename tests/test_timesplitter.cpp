@@ -193,9 +193,9 @@ TEST(TimeSplitter, BuildersLeaveTheLastEndClosed) {
 
 TEST(TimeSplitter, UnreadableDateLeavesNoTable) {
     Splitter s;
-    // Dates the date library refuses, or whose chunks leave its years
+    // Eight digits the date library refuses, or whose chunks leave its years
     // 1400..9999: -1 and an empty map, whatever was there before.
-    for (const char* bad : {"", "abcdefgh", "20241301", "20240230", "99991231", "14000110"}) {
+    for (const char* bad : {"20241301", "20240230", "99991231", "14000110"}) {
         ASSERT_EQ(s.init("20240615"), 0);
         EXPECT_EQ(s.init(bad), -1) << bad;
         for (int64 period : kPeriods) EXPECT_FALSE(s.getSplitted(key(period))) << bad;
@@ -203,6 +203,22 @@ TEST(TimeSplitter, UnreadableDateLeavesNoTable) {
     // The lock was released: a later init works.
     EXPECT_EQ(s.init("20240615"), 0);
     EXPECT_TRUE(s.getSplitted(key(1000)));
+}
+
+// Anything but eight digits is no date: the date library would read
+// "2024061" as 2024-06-01 and "202406150" as 2024-06-15. -1, and the tables
+// of the last good date stay.
+TEST(TimeSplitter, NotEightDigitsLeavesTheTablesUnchanged) {
+    Splitter s;
+    ASSERT_EQ(s.init("20240615"), 0);
+    std::map<int64, Chunks> before;
+    for (int64 period : kPeriods) before[period] = chunksOf(s.getSplitted(key(period)));
+    for (const char* bad : {"2024061", "202406150", "20240601 ", " 20240601", "2024-6-1",
+                            "+2024061", "", "abcdefgh", "2024O615"}) {
+        EXPECT_EQ(s.init(bad), -1) << bad;
+        for (int64 period : kPeriods)
+            EXPECT_EQ(chunksOf(s.getSplitted(key(period))), before[period]) << bad;
+    }
 }
 
 TEST(TimeSplitter, HandedOutTableSurvivesLaterInit) {

@@ -13,7 +13,9 @@
 //   backward  p' = p*d + (c - a*r)          (the inverse of forward)
 // The fields changed are openPrice, highPrice, lowPrice, closePrice and
 // lastClose of a KLineData, and every element of `prices` of a
-// PriceVolumeData (values1 and values2 are not changed).
+// PriceVolumeData (values1 and values2 are not changed). A price whose
+// absolute value is at most 1e-5 (no prior close, an empty level) is no price
+// and is left as it is by every mode.
 //
 // Inputs: events ascending by time and never empty pointers; bars and records
 // ascending by time. An event whose d is not a positive finite number (no

@@ -45,9 +45,10 @@ public:
     // 300000 (five minutes) and 86400000 (one day) ms for the date `date`,
     // eight digits YYYYMMDD read as the boost date library reads an
     // undelimited date. Every earlier table is dropped first.
-    // Returns 0 on success. Returns -1, with no table left at all, when the
-    // date cannot be read or a chunk bound falls outside the date library's
-    // years 1400 to 9999; nothing is thrown.
+    // Returns 0 on success. Returns -1 with the tables unchanged when `date`
+    // is not exactly eight digits; -1 with no table left at all when the
+    // eight digits are no calendar date or a chunk bound falls outside the
+    // date library's years 1400 to 9999. Nothing is thrown.
     int init(const std::string& date);
 
     // The table of key.period, or an empty pointer when there is none (before

@@ -42,8 +42,8 @@ public:
     static std::vector<std::string> getIFListBeforeAccountDay(int year, int month);
     // Daily limits around `basePrice`: up = base + 10 % (wide: 20 %) rounded
     // down, down = base - 10 % (20 %) rounded up, both to a multiple of 0.2
-    // reckoned in hundredths. Both are NaN when the base is not finite or its
-    // hundredths leave the 64-bit range.
+    // reckoned in hundredths of the base rounded to the nearest hundredth.
+    // Both are NaN when the base is not finite or its size is 7e14 or more.
     static void getPriceLimit(double& upLimit, double& downLimit, bool wide, double basePrice);
     static std::map<int, std::vector<std::string>> loadSpecialListFromFile(std::string path);
 

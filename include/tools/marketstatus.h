@@ -30,6 +30,9 @@
 // getters. It is a leaf: the signal is never fired, no handler posted and no
 // RPC call made while it is held, so slots may call every operation here.
 // The signal's own mutex guards its slot list.
+//
+// Logging. Every line of the service goes to the logger "feedra.marketstatus"
+// (utils::g_marketStatusLogger, a child of the shared logger "feedra").
 
 #include <atomic>
 #include <map>
@@ -76,9 +79,9 @@ public:
     // client "monitor" from the RPC engine (configured from the engine's own
     // configuration) and subscribes "watch" at each successful connection.
     // When the server cannot be reached the table stays as it is and the
-    // service keeps waiting for the connection. Logs an ERROR and starts
-    // nothing when the service is not owned by a boost::shared_ptr or
-    // `config` is empty.
+    // service keeps waiting for the connection. Logs one ERROR and starts
+    // nothing when the service is not owned by a boost::shared_ptr, `config`
+    // is empty or its "ip" is missing or blank.
     void init(boost::shared_ptr<utils::Configuration>& config);
     // The same with a client of its own on `io` (which must outlive the
     // service's pending handlers); every entry that a "get" message adds or
@@ -120,19 +123,18 @@ public:
     // the version of the last message; otherwise does nothing.
     void onConnectionStatus(const bson::BSONObj& result, const bson::BSONObj& error);
     // Message handler (see the header comment). A message with an error
-    // document is ignored. Every other message is logged at INFO to the root
-    // logger as "on market info <document>". A malformed message ("operation"
+    // document is ignored. Every other message is logged at INFO as
+    // "on market info <document>". A malformed message ("operation"
     // absent or not a string, "path" of an update or remove absent or not a
     // string, "data" of a get or update absent or not an object) changes
-    // nothing, not even the version, and is logged as a WARN on the shared
-    // logger; an element of a "get" whose value is not an object is skipped
+    // nothing, not even the version, and is logged as a WARN; an element of a "get" whose value is not an object is skipped
     // the same way while the other elements apply. Never throws.
     void onMarketStatus(const bson::BSONObj& message, const bson::BSONObj& error);
 
 private:
     // Checks that init may start (owned by a shared pointer, a configuration
-    // given; otherwise logs an ERROR and answers false), reads the monitor's
-    // address and applies the synchronous "get" snapshot.
+    // with a monitor "ip" given; otherwise logs an ERROR and answers false),
+    // reads the monitor's address and applies the synchronous "get" snapshot.
     bool fetchSnapshot(const boost::shared_ptr<utils::Configuration>& config, std::string& ip,
                        int& port);
     void startClient(const boost::shared_ptr<net::RPCClient>& client, bool viaReconnect);

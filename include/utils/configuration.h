@@ -8,11 +8,17 @@
 // Lines are trimmed of white space at both ends. Keys may hold any character
 // but '=' (':' and '.' included: "SF:CU:15" and "a.b" are plain keys); a value
 // is everything after the first '='. Keys keep the order of the file. Keys
-// written before the first section line belong to the section "".
-// A file with a line that is neither a comment, a section nor a key, with an
-// unclosed '[', or with the same key twice in one section (or the same section
-// twice) is rejected whole: load() returns false and the configuration stays
-// empty, so every read gives its "absent" result.
+// written before the first section line belong to the section "", and so do
+// the keys of a "[]" section: they are one section. A section without keys is
+// as absent as one never written.
+// The file is rejected whole when a line is neither a comment, a section nor
+// a key (no '='), has no key before its '=', opens a section without closing
+// it ("[s"), has text after the ']' ("[s] x", "[s]]"), repeats a key in one
+// section, or repeats a section that already has keys: load() returns false,
+// logs one ERROR naming the file, the line number, what is wrong and the
+// line's text, and the configuration stays empty, so every read gives its
+// "absent" result. A file that cannot be read is logged at WARN with the
+// system's reason.
 //
 // Thread safety: all reads may run on any threads at once; load() takes the
 // object's lock exclusively, so a reader sees either the old or the new content.
@@ -49,8 +55,9 @@ public:
     std::string read(const std::string& section, const std::string& key,
                      const std::string& defaultValue = std::string()) const;
     // The value as a decimal int (optional sign, surrounding blanks allowed);
-    // `defaultValue` when the key is absent, the value is not a whole integer
-    // or lies outside the int range.
+    // `defaultValue` when the key is absent, and also when the value is empty,
+    // not a whole integer or outside the int range, which logs a WARN naming
+    // the section, the key, the value and the default used.
     int readInt(const std::string& section, const std::string& key, int defaultValue) const;
     // The value split at every occurrence of `separator` (items are not
     // trimmed; adjacent separators give empty items). An absent key or an
@@ -73,6 +80,8 @@ private:
     };
 
     const std::string* find(const std::string& section, const std::string& key) const;
+    static bool parse(const std::string& content, std::vector<Section>& sections, std::string& why,
+                      size_t& lineNo, std::string& lineText);
 
     std::string m_strPath;
     mutable std::shared_mutex m_mtx;

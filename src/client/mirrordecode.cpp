@@ -21,6 +21,8 @@
 #include "utils/compress.h"
 #include "utils/logger.h"
 
+FEEDRA_LOG_SOURCE("wholefeedraclient");
+
 namespace feedra {
 
 // ---------------------------------------------------------------------------

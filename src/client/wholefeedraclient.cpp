@@ -19,6 +19,8 @@
 #include "utils/strutil.h"
 #include "utils/tradingtime.h"
 
+FEEDRA_LOG_SOURCE("wholefeedraclient");
+
 namespace feedra {
 
 const std::string kWholeFeedraName = "wholefeedra";

@@ -6,6 +6,8 @@
 #include "utils/singleton.h"
 #include "utils/strutil.h"
 
+FEEDRA_LOG_SOURCE("quotestructs");
+
 namespace jxservice {
 
 namespace {

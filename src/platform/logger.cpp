@@ -3,21 +3,34 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include <log4cxx/spi/location/locationinfo.h>
 
 namespace utils {
 const char* const kJXStdLoggerName = "feedra";
+const char* const kNetLoggerName = "feedra.net";
+const char* const kMarketStatusLoggerName = "feedra.marketstatus";
+
+// The handles are constant-initialised (constexpr constructor), so they work
+// before any dynamic initialiser of the library has run. The names are spelled
+// here as literals because the constructor needs constant arguments; the test
+// of the logger checks them against the names above.
+const JXStdLoggerHandle g_netLogger("feedra.net");
+const JXStdLoggerHandle g_marketStatusLogger("feedra.marketstatus");
 }  // namespace utils
 
-const JXStdLoggerHandle g_JXStdLogger;
+const JXStdLoggerHandle g_JXStdLogger("feedra");
 
 const log4cxx::LoggerPtr& JXStdLoggerHandle::get() const {
+    const log4cxx::LoggerPtr* logger = m_logger.load(std::memory_order_acquire);
+    if (logger) return *logger;
     // Never destroyed: RPC threads may still log while the process exits.
-    static const log4cxx::LoggerPtr* const logger =
-        new log4cxx::LoggerPtr(log4cxx::Logger::getLogger(utils::kJXStdLoggerName));
+    // log4cxx hands every caller the same logger, so a thread that loses the
+    // race below only drops its own pointer.
+    const log4cxx::LoggerPtr* mine = new log4cxx::LoggerPtr(log4cxx::Logger::getLogger(m_name));
+    if (m_logger.compare_exchange_strong(logger, mine, std::memory_order_acq_rel)) return *mine;
+    delete mine;
     return *logger;
 }
 
@@ -45,13 +58,10 @@ void jxStdLogNew(const log4cxx::LoggerPtr& logger, const log4cxx::LevelPtr& leve
 namespace utils {
 
 void jxStdLogAt(const log4cxx::LoggerPtr& logger, const log4cxx::LevelPtr& level,
-                const std::string& text, const char* file, const char* function, int line) {
+                const std::string& text, const char* source, const char* function, int line) {
     if (!logger || !level) return;
-    const char* f = file ? file : "";
-    const char* slash = std::strrchr(f, '/');
-    logger->forcedLog(level, text,
-                      log4cxx::spi::LocationInfo(f, slash ? slash + 1 : f,
-                                                 function ? function : "", line));
+    const char* s = source ? source : "";
+    logger->forcedLog(level, text, log4cxx::spi::LocationInfo(s, s, function ? function : "", line));
 }
 
 log4cxx::LevelPtr levelOfIndex(int index) {

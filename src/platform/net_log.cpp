@@ -5,18 +5,29 @@
 namespace net {
 namespace detail {
 
-void logWarn(const std::string& text) {
-    JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(), text);
+namespace {
+
+const char kSource[] = "net";
+
+void logAt(const log4cxx::LevelPtr& level, const std::string& text, const char* function, int line) {
+    const log4cxx::LoggerPtr& logger = utils::g_netLogger;
+    if (logger->isEnabledFor(level)) utils::jxStdLogAt(logger, level, text, kSource, function, line);
 }
 
-void logInfo(const std::string& text) {
-    JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(), text);
+}  // namespace
+
+void logWarn(const std::string& text, const char* function, int line) {
+    logAt(log4cxx::Level::getWarn(), text, function, line);
 }
 
-bool debugEnabled() { return g_JXStdLogger->isDebugEnabled(); }
+void logInfo(const std::string& text, const char* function, int line) {
+    logAt(log4cxx::Level::getInfo(), text, function, line);
+}
 
-void logDebug(const std::string& text) {
-    JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getDebug(), text);
+bool debugEnabled() { return utils::g_netLogger->isDebugEnabled(); }
+
+void logDebug(const std::string& text, const char* function, int line) {
+    logAt(log4cxx::Level::getDebug(), text, function, line);
 }
 
 }  // namespace detail

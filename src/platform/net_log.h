@@ -1,5 +1,6 @@
 #pragma once
-// Log lines of the RPC layer (through the shared logger). Internal.
+// Log lines of the RPC layer, through its logger "feedra.net" with the source
+// name "net" and the calling function and line. Internal.
 
 #include <string>
 
@@ -8,10 +9,13 @@ namespace detail {
 
 // WARN / INFO / DEBUG lines; the text is only used when the level is enabled,
 // but callers build it first, so keep these off the hot paths.
-void logWarn(const std::string& text);
-void logInfo(const std::string& text);
+void logWarn(const std::string& text, const char* function = __builtin_FUNCTION(),
+             int line = __builtin_LINE());
+void logInfo(const std::string& text, const char* function = __builtin_FUNCTION(),
+             int line = __builtin_LINE());
 bool debugEnabled();
-void logDebug(const std::string& text);
+void logDebug(const std::string& text, const char* function = __builtin_FUNCTION(),
+              int line = __builtin_LINE());
 
 }  // namespace detail
 }  // namespace net

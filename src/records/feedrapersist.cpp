@@ -17,6 +17,8 @@
 #include "utils/logger.h"
 #include "utils/strutil.h"
 
+FEEDRA_LOG_SOURCE("feedrapersist");
+
 namespace feedra {
 
 namespace fs = boost::filesystem;

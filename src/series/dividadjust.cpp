@@ -21,19 +21,28 @@ double backwardPrice(double p, const DividData& e, double d) {
     return p * d + (e.cashDividend - e.allotRatio * e.allotPrice);
 }
 
+// A price this close to 0 is no price (no prior close, an empty level): it
+// stays as it is, where an adjustment would make it negative.
+constexpr double kNoPrice = 1e-5;
+
+template <typename F>
+void adjust(double& p, F& f) {
+    if (std::fabs(p) > kNoPrice) p = f(p);
+}
+
 // The adjusted prices of each record kind.
 template <typename F>
 void eachPrice(KLineData& bar, F f) {
-    bar.openPrice = f(bar.openPrice);
-    bar.closePrice = f(bar.closePrice);
-    bar.highPrice = f(bar.highPrice);
-    bar.lowPrice = f(bar.lowPrice);
-    bar.lastClose = f(bar.lastClose);
+    adjust(bar.openPrice, f);
+    adjust(bar.closePrice, f);
+    adjust(bar.highPrice, f);
+    adjust(bar.lowPrice, f);
+    adjust(bar.lastClose, f);
 }
 
 template <typename F>
 void eachPrice(PriceVolumeData& record, F f) {
-    for (double& p : record.prices) p = f(p);
+    for (double& p : record.prices) adjust(p, f);
 }
 
 template <typename R>

@@ -1,5 +1,6 @@
 #include "feedra/timesplitter.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -47,6 +48,11 @@ TimeSplitter::~TimeSplitter() {
 }
 
 int TimeSplitter::init(const std::string& date) {
+    // The date library reads any run of digits as some date ("2024061" as
+    // 2024-06-01): anything but eight digits is refused before a table goes.
+    if (date.size() != 8 ||
+        !std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
     boost::unique_lock<boost::shared_mutex> lock(m_mutex);
     m_mapItems.clear();
     try {

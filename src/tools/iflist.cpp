@@ -17,11 +17,14 @@ namespace IFlist {
 
 namespace {
 
-// The hundredths `factor` * base truncated toward zero; false when out of range.
-bool hundredths(double factor, double base, long long& out) {
-    const double v = factor * base;
-    if (!std::isfinite(v) || std::fabs(v) >= 9.2e18) return false;
-    out = static_cast<long long>(v);
+// The base in whole hundredths, rounded to the nearest: a price such as
+// 4096.90 is not exact in binary, and truncating factor * base would lose a
+// hundredth. False when the base is not finite or so large that factor times
+// its hundredths would leave the 64-bit range.
+bool baseHundredths(double base, long long& out) {
+    const double v = base * 100.0;
+    if (!std::isfinite(v) || std::fabs(v) >= 7.0e16) return false;
+    out = std::llround(v);
     return true;
 }
 
@@ -88,11 +91,15 @@ std::vector<std::string> IFList::genIFList(int date, std::string holidayFile, st
 }
 
 void IFList::getPriceLimit(double& upLimit, double& downLimit, bool wide, double basePrice) {
-    long long a = 0, b = 0;
-    if (!hundredths(wide ? 120 : 110, basePrice, a) || !hundredths(wide ? 80 : 90, basePrice, b)) {
+    long long h = 0;
+    if (!baseHundredths(basePrice, h)) {
         upLimit = downLimit = std::numeric_limits<double>::quiet_NaN();
         return;
     }
+    // Both limits in hundredths, truncated toward zero, then moved onto the
+    // grid of 0.2: up rounded down, down rounded up.
+    const long long a = (wide ? 120 : 110) * h / 100;
+    const long long b = (wide ? 80 : 90) * h / 100;
     upLimit = static_cast<double>(a / 20 * 20) / 100.0;
     long long q = b / 20;
     if (b - q * 20 != 0) ++q;

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <limits>
 
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
 #include <boost/weak_ptr.hpp>
-#include <log4cxx/logger.h>
 
 #include "net/rpcclient.h"
 #include "net/rpcengine.h"
@@ -16,6 +16,8 @@
 #include "utils/delayformat.h"
 #include "utils/logger.h"
 #include "utils/singleton.h"
+
+FEEDRA_LOG_SOURCE("marketstatus");
 
 namespace tools {
 
@@ -58,7 +60,7 @@ int64 readInt64(const bson::BSONElement& e) {
 }
 
 void warnDropped(const char* why, const bson::BSONObj& message) {
-    JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(),
+    JXSTD_LOG(utils::g_marketStatusLogger, log4cxx::Level::getWarn(),
               utils::safeFormat("[marketstatus] message dropped (%1%): %2%", why,
                                 message.toString()));
 }
@@ -72,13 +74,21 @@ MarketStatus::~MarketStatus() {}
 bool MarketStatus::fetchSnapshot(const boost::shared_ptr<utils::Configuration>& config,
                                  std::string& ip, int& port) {
     if (weak_from_this().expired() || !config) {
-        JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getError(),
+        JXSTD_LOG(utils::g_marketStatusLogger, log4cxx::Level::getError(),
                   std::string(config ? "[marketstatus] init: the service is not owned by a "
                                        "boost::shared_ptr; not started"
                                      : "[marketstatus] init: no configuration; not started"));
         return false;
     }
-    ip = config->read(kSection, "ip");
+    ip = boost::algorithm::trim_copy(config->read(kSection, "ip"));
+    if (ip.empty()) {
+        // Without an address there is nothing to ask or to watch; say so once
+        // instead of letting the request and its empty reply fail in turn.
+        JXSTD_LOG(utils::g_marketStatusLogger, log4cxx::Level::getError(),
+                  std::string("[marketstatus] init: no monitor address: key \"ip\" of section "
+                              "[monitor] is missing or empty; not started"));
+        return false;
+    }
     port = config->readInt(kSection, "port", kDefaultPort);
     onMarketStatus(net::safeRequest(ip, port, "get", BSON("path" << kPath)), bson::BSONObj());
     return true;
@@ -200,7 +210,7 @@ void MarketStatus::onConnectionStatus(const bson::BSONObj& /*result*/, const bso
 
 void MarketStatus::onMarketStatus(const bson::BSONObj& message, const bson::BSONObj& error) {
     if (net::isError(error)) return;
-    JXSTD_LOG(log4cxx::Logger::getRootLogger(), log4cxx::Level::getInfo(),
+    JXSTD_LOG(utils::g_marketStatusLogger, log4cxx::Level::getInfo(),
               utils::safeFormat("on market info %1%", message.toString()));
 
     // Check the whole message before anything changes, so that a malformed

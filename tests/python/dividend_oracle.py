@@ -10,7 +10,8 @@
 # stdout: per bar "R <p1..p5> <bar factor> <cumulative factor>", then per event
 #   "F <factor>", all as Python float reprs.
 # An event with a + 1 + s + g <= 0 transforms nothing, and a computed factor
-# that is not positive is not stored.
+# that is not positive is not stored. A price of at most 1e-5 in absolute value
+# (no prior close, an empty level) is no price: no mode changes it.
 import sys
 from fractions import Fraction as Q
 
@@ -51,6 +52,13 @@ def round_half_away(x):
     return Q(whole if x >= 0 else -whole, 100)
 
 
+NO_PRICE = Q(1, 100000)
+
+
+def each(prices, fn):
+    return [fn(p) if abs(p) > NO_PRICE else p for p in prices]
+
+
 def product(values):
     out = Q(1)
     for v in values:
@@ -89,31 +97,32 @@ if mode == "forward" and events:
         if b["t"] < last:
             for e in events:
                 if e["t"] > b["t"] and d_of(e) > 0:
-                    b["p"] = [fwd(p, e) for p in b["p"]]
+                    b["p"] = each(b["p"], lambda p: fwd(p, e))
 elif mode == "backward" and events:
     for b in bars:
         if b["t"] >= events[0]["t"]:
             for e in reversed(events):
                 if e["t"] <= b["t"] and d_of(e) > 0:
-                    b["p"] = [bwd(p, e) for p in b["p"]]
+                    b["p"] = each(b["p"], lambda p: bwd(p, e))
 elif mode == "ratio_forward":
     factors()
     t = product(e["f"] for e in events)
     if t != 0:
         for b in bars:
-            b["p"] = [p * (b["cum"] / t) for p in b["p"]]
+            b["p"] = each(b["p"], lambda p: p * (b["cum"] / t))
 elif mode == "ratio_backward":
     factors()
     for b in bars:
-        b["p"] = [p * b["cum"] for p in b["p"]]
+        b["p"] = each(b["p"], lambda p: p * b["cum"])
 elif mode == "pv_ratio_forward":
     for b in bars:
         later = product(e["f"] for e in events if e["t"] > b["t"])
         if later != 0:
-            b["p"] = [p / later for p in b["p"]]
+            b["p"] = each(b["p"], lambda p: p / later)
 elif mode == "pv_ratio_backward":
     for b in bars:
-        b["p"] = [p * product(e["f"] for e in events if e["t"] <= b["t"]) for p in b["p"]]
+        f = product(e["f"] for e in events if e["t"] <= b["t"])
+        b["p"] = each(b["p"], lambda p: p * f)
 
 out = []
 for b in bars:

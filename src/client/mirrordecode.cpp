@@ -722,12 +722,13 @@ void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionar
 // Stores `snapshot` in `slot` (the code's entry of the store) and in `out`.
 void putSnapshot(std::shared_ptr<FeedraAllData>& slot, MirrorSnapshots& out, const std::string& code,
                  std::shared_ptr<FeedraAllData>&& snapshot) {
+    // One new reference for the two owners: the store takes a copy, `out`
+    // the snapshot itself. Rows usually come in code order: then the hint
+    // makes the insertion one comparison. A code already in `out` keeps its
+    // node and takes the new snapshot (the last row of a code wins).
     slot = snapshot;
-    // Rows usually come in code order: then the hint makes the insertion one
-    // comparison. A code already in `out` keeps its node and takes the new
-    // snapshot (the last row of a code wins).
-    const MirrorSnapshots::iterator at = out.emplace_hint(out.end(), code, snapshot);
-    if (at->second != snapshot) at->second = std::move(snapshot);
+    const MirrorSnapshots::iterator at = out.try_emplace(out.end(), code, std::move(snapshot));
+    if (at->second.get() != slot.get()) at->second = slot;
 }
 
 }  // namespace

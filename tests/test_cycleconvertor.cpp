@@ -278,6 +278,101 @@ TEST_F(CycleConvertorTest, MinuteBarsMatchTradingMinuteBlocks) {
     }
 }
 
+typedef std::vector<std::pair<int, int>> Hours;
+
+// One trading day of one-minute bars: the night sections traded on the
+// evening of `evening` (0: none; minutes after midnight on the day after it),
+// the day sections on `day` (0: none).
+void appendTradingDay(std::vector<KLineData>& out, BarMaker& maker, int evening, const Hours& night,
+                      int day, const Hours& dayHours) {
+    auto lay = [&](int date, const Hours& hours) {
+        for (const auto& h : hours) {
+            const int64 open = at(date, h.first);
+            int64 close = at(date, h.second);
+            if (close <= open) close += kDay;  // past midnight
+            for (int64 t = open + kMin; t <= close; t += kMin) out.push_back(maker.make(t));
+        }
+    };
+    if (evening) lay(evening, night);
+    if (day) lay(day, dayHours);
+}
+
+// N-minute bars on session shapes of real markets, both forms, against the
+// trading-minute blocks of the oracle: a middle section that a period runs
+// across, an evening section after the day session, and night sessions (also
+// past midnight) on a Friday and before a holiday, whose tails join the first
+// bar of the next day that trades.
+TEST_F(CycleConvertorTest, MinuteBarsOnEverySessionShape) {
+    const Hours nightTo23 = {{210000, 230000}};
+    const Hours nightTo0230 = {{210000, 23000}};
+    const Hours futuresDay = {{90000, 101500}, {103000, 113000}, {133000, 150000}};
+    // (evening, day): Thursday and Friday, Friday's night into Monday, then a
+    // Thursday night before a Friday holiday into Monday, and a series that
+    // ends on a Friday night.
+    const std::vector<std::pair<int, int>> futuresDays = {
+        {20240103, 20240104}, {20240104, 20240105}, {20240105, 20240108}, {20240110, 20240111},
+        {20240111, 20240115}, {20240119, 0}};
+    struct Case {
+        std::string market;
+        Hours night, day;
+        std::vector<std::pair<int, int>> days;
+        std::vector<int64> periods;
+    } cases[] = {
+        {"SH", {}, {{93000, 103000}, {104000, 113000}, {130000, 150000}},
+         {{0, 20240108}, {0, 20240109}}, {60 * kMin, 45 * kMin, 100 * kMin, 5 * kMin}},
+        {"SGE", {}, {{90000, 150000}, {160000, 230000}},
+         {{0, 20240105}, {0, 20240108}, {0, 20240109}}, {60 * kMin, 90 * kMin, 7 * kMin}},
+        {"SHFE", nightTo23, futuresDay, futuresDays, {90 * kMin, 60 * kMin, 15 * kMin}},
+        {"SHFE", nightTo0230, futuresDay, futuresDays, {60 * kMin, 90 * kMin, 120 * kMin}},
+    };
+    for (const auto& c : cases) {
+        Hours all = c.night;
+        all.insert(all.end(), c.day.begin(), c.day.end());
+        useSections(all);
+        BarMaker maker;
+        std::vector<KLineData> in;
+        for (const auto& d : c.days) appendTradingDay(in, maker, d.first, c.night, d.second, c.day);
+        for (int64 period : c.periods) {
+            SCOPED_TRACE(c.market + " " + std::to_string(all.size()) + " sections, " +
+                         std::to_string(period / kMin) + " minutes");
+            auto want = oracle(sectionHeader(period, 20240102, all), in);
+            ASSERT_FALSE(want.empty());
+            std::vector<KLineData> out;
+            ASSERT_EQ(conv.convert(in, out, c.market, "X", kMin, period, CycleMark::MultiMinute,
+                                   request),
+                      0);
+            expectSameBars(out, want, "value form");
+            std::vector<std::shared_ptr<FeedraBase>> sharedOut;
+            ASSERT_EQ(conv.convert(share(in), sharedOut, c.market, "X", kMin, period,
+                                   CycleMark::MultiMinute, request),
+                      0);
+            expectSameBars(unshare(sharedOut), want, "shared form");
+        }
+    }
+}
+
+// The bars the sessions give, by hand: no bar on a day without a
+// session, and every minute of a night in some bar.
+TEST_F(CycleConvertorTest, NightTailsJoinTheNextTradingDay) {
+    const Hours night = {{210000, 230000}};
+    const Hours day = {{90000, 101500}, {103000, 113000}, {133000, 150000}};
+    Hours all = night;
+    all.insert(all.end(), day.begin(), day.end());
+    useSections(all);
+    BarMaker maker;
+    std::vector<KLineData> in;
+    appendTradingDay(in, maker, 20240105, night, 20240108, day);  // Friday night, Monday
+    std::vector<KLineData> out;
+    ASSERT_EQ(conv.convert(in, out, "SHFE", "rb", kMin, 90 * kMin, CycleMark::MultiMinute, request), 0);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0].time, at(20240105, 223000));
+    EXPECT_EQ(out[1].time, at(20240108, 100000));
+    int64 minutes = 0;
+    for (size_t i = 90; i < 180; ++i) minutes += in[i].volume;
+    EXPECT_EQ(out[1].volume, minutes);  // 22:31-23:00 and 09:01-10:00
+    for (const auto& b : out) EXPECT_NE(b.time / kDay % 7, 2) << b.time;  // no Saturday
+}
+
 // Calendar periods of day bars over years with Sundays, leap and non-leap
 // Februaries (1900, 2000, 2023, 2024) and year ends, against pandas.
 TEST_F(CycleConvertorTest, CalendarPeriodsMatchPandas) {
@@ -350,9 +445,9 @@ TEST(CycleConvertorPeriodEnds, LastMillisecondOfThePeriod) {
         EXPECT_EQ(c.end(c.t), at(c.lastDay, 0) + kDay - 1) << c.t << " " << c.lastDay;
 }
 
-// N-day groups: the cut rules, hand-computed.
+// N-day groups: the cut rules, hand-computed, for day bars stamped at the
+// close and at 00:00 (what the N-minute day conversion makes) alike.
 TEST_F(CycleConvertorTest, MultiDayGroups) {
-    auto dayBar = [](int date, double p) { return bar(at(date, 150000), p, p + 1, p - 1, p + 0.5, 10, 20); };
     struct Case {
         const char* what;
         int64 days;
@@ -372,34 +467,47 @@ TEST_F(CycleConvertorTest, MultiDayGroups) {
          {{"a", {20240108}}, {"b", {20240103}}}, {1, 3, 2}},
         // Break dates before the first bar restart nothing.
         {"break before the series", 5, {20240102, 20240103, 20240104}, {{"a", {20231201}}}, {3}},
+        {"break on the first bar's day", 5, {20240102, 20240103}, {{"a", {20240102}}}, {2}},
+        // A holiday week, then a break on the first day back.
+        {"break after a holiday", 5,
+         {20240205, 20240206, 20240207, 20240208, 20240209, 20240219, 20240220, 20240221,
+          20240222, 20240223, 20240226, 20240227, 20240228, 20240229, 20240301},
+         {{"a", {20240219}}}, {5, 5, 5}},
+        {"break on a day without a bar", 5,
+         {20240219, 20240220, 20240222, 20240223, 20240226}, {{"a", {20240221}}}, {2, 3}},
         {"one bar", 5, {20240102}, {}, {1}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<KLineData> in;
-        for (size_t i = 0; i < c.dates.size(); ++i) in.push_back(dayBar(c.dates[i], 10 + i));
-        std::vector<KLineData> out(1);
-        ASSERT_EQ(conv.convert(in, out, "SH", "1", kDay, c.days * kDay, CycleMark::MultiDay, request,
-                               c.breaks),
-                  0);
-        ASSERT_EQ(out.size(), c.groupSizes.size());
-        size_t first = 0;
-        for (size_t g = 0; g < out.size(); ++g) {
-            const size_t last = first + c.groupSizes[g] - 1;
-            EXPECT_EQ(out[g].time, in[last].time) << g;
-            EXPECT_EQ(out[g].openPrice, in[first].openPrice) << g;
-            EXPECT_EQ(out[g].closePrice, in[last].closePrice) << g;
-            EXPECT_EQ(out[g].highPrice, in[last].highPrice) << g;
-            EXPECT_EQ(out[g].lowPrice, in[first].lowPrice) << g;
-            EXPECT_EQ(out[g].volume, static_cast<int64>(10 * c.groupSizes[g])) << g;
-            first = last + 1;
+    for (int stamp : {150000, 0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (stamp ? " at 15:00" : " at 00:00"));
+            std::vector<KLineData> in;
+            for (size_t i = 0; i < c.dates.size(); ++i) {
+                const double p = 10 + i;
+                in.push_back(bar(at(c.dates[i], stamp), p, p + 1, p - 1, p + 0.5, 10, 20));
+            }
+            std::vector<KLineData> out(1);
+            ASSERT_EQ(conv.convert(in, out, "SH", "1", kDay, c.days * kDay, CycleMark::MultiDay, request,
+                                   c.breaks),
+                      0);
+            ASSERT_EQ(out.size(), c.groupSizes.size());
+            size_t first = 0;
+            for (size_t g = 0; g < out.size(); ++g) {
+                const size_t last = first + c.groupSizes[g] - 1;
+                EXPECT_EQ(out[g].time, in[last].time) << g;
+                EXPECT_EQ(out[g].openPrice, in[first].openPrice) << g;
+                EXPECT_EQ(out[g].closePrice, in[last].closePrice) << g;
+                EXPECT_EQ(out[g].highPrice, in[last].highPrice) << g;
+                EXPECT_EQ(out[g].lowPrice, in[first].lowPrice) << g;
+                EXPECT_EQ(out[g].volume, static_cast<int64>(10 * c.groupSizes[g])) << g;
+                first = last + 1;
+            }
+            // The shared form cuts the same groups.
+            std::vector<std::shared_ptr<FeedraBase>> sharedOut;
+            ASSERT_EQ(conv.convert(share(in), sharedOut, "SH", "1", kDay, c.days * kDay,
+                                   CycleMark::MultiDay, request, c.breaks),
+                      0);
+            expectSameBars(unshare(sharedOut), out, "shared form");
         }
-        // The shared form cuts the same groups.
-        std::vector<std::shared_ptr<FeedraBase>> sharedOut;
-        ASSERT_EQ(conv.convert(share(in), sharedOut, "SH", "1", kDay, c.days * kDay,
-                               CycleMark::MultiDay, request, c.breaks),
-                  0);
-        expectSameBars(unshare(sharedOut), out, "shared form");
     }
 }
 
@@ -584,13 +692,14 @@ TEST_F(CycleConvertorTest, SharedFormDayStampsAndNightBars) {
             EXPECT_EQ(bars[i].volume, c.volumes[i]) << i;
         }
     }
-    // The value form has neither rule: the day bars keep their 15:00 tags and
-    // Friday night's bars stand alone.
+    // The value form keeps the day bars' 15:00 tags; Friday night's bars
+    // join Monday's bar there too.
     std::vector<KLineData> out;
     ASSERT_EQ(conv.convert(in, out, "SHFE", "rb", kMin, kDay, CycleMark::MultiMinute, request), 0);
-    ASSERT_EQ(out.size(), 4u);
-    EXPECT_EQ(out[2].time, at(20240106, 150000));
-    EXPECT_EQ(out[3].time, at(20240108, 150000));
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].time, at(20240105, 150000));
+    EXPECT_EQ(out[2].time, at(20240108, 150000));
+    EXPECT_EQ(out[2].volume, sum(fridayNight, in.size()));
 }
 
 TEST(CycleConvertorMarkets, ExchangeAndForeignMarkets) {

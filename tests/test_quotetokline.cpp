@@ -3,6 +3,8 @@
 // sections onto another day against a Python datetime oracle.
 #include "feedra/quotetokline.h"
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,52 +157,171 @@ TEST(QuoteToKLine, SkippedSnapshots) {
     }
 }
 
+// The closing bar keeps every print of the close: the snapshot stamped at
+// 15:00:00.000, and the late ones with new volume, in whichever batch they
+// arrive, also when the last minutes had no snapshot.
 TEST(QuoteToKLine, TheClose) {
-    // 15:00:00.000 lies outside the sections: not taken into the 15:00 bar.
+    // The day so far: one snapshot at 14:58:05, so the 14:59 bar is current
+    // (9.9, volume 1000).
+    auto fromTheLastMinutes = [](Day& day) { day.run({snap(at(145805), 9.9, 1000, 10000)}); };
+    // 15:00:00.000 with new volume (a closing-auction print).
     {
         Day day;
-        day.current->time = at(145900);
-        day.last->time = at(145859);
-        day.last->volume = 1000;
-        day.last->amount = 10000;
+        fromTheLastMinutes(day);
         FeedraBaseList out =
-            day.run({snap(at(145930), 10.0, 1100, 11000), snap(at(150000), 10.9, 1200, 12000)});
+            day.run({snap(at(145930), 10.2, 1100, 11000), snap(at(150000), 10.5, 1300, 13100)});
         ASSERT_EQ(out.size(), 2u);
-        expectBar(out[1], {at(150000), 0, 10.0, 0, 10.0, 100, 1000}, "15:00 without the 15:00:00 snapshot");
-        EXPECT_EQ(day.last->time, at(145930));
+        expectBar(out[1], {at(150000), 9.9, 10.5, 9.9, 10.5, 300, 3100}, "15:00 with the 15:00:00 print");
+        EXPECT_EQ(day.last->time, at(150000));
     }
-    // 15:00:30 with new volume, in the batch of the 15:00 bar: taken into it.
+    // 15:00:30 with new volume, in the batch of the 15:00 bar and in a later
+    // one: both go into the 15:00 bar; the later batch appends a fresh 15:00.
     Day day;
-    day.current->time = at(145900);
-    day.current->closePrice = 9.9;
-    day.last->time = at(145859);
-    day.last->volume = 1000;
-    day.last->amount = 10000;
+    fromTheLastMinutes(day);
     FeedraBaseList out =
         day.run({snap(at(145930), 10.0, 1100, 11000), snap(at(150030), 10.2, 1300, 13050)});
     ASSERT_EQ(out.size(), 2u);
     expectBar(out[1], {at(150000), 9.9, 10.2, 9.9, 10.2, 300, 3050}, "15:00 with the late snapshot");
     EXPECT_EQ(day.current->time, at(150000));
-
-    // In a later batch a late snapshot goes into a bar stamped 16:00 that is
-    // not appended; the current bar then bears 16:00 and the day is over.
     out = day.run({snap(at(150100), 10.3, 1400, 14080)});
-    EXPECT_TRUE(out.empty());
-    EXPECT_EQ(day.current->time, at(160000));
-    EXPECT_EQ(day.current->volume, 100);
+    ASSERT_EQ(out.size(), 1u);
+    expectBar(out[0], {at(150000), 9.9, 10.3, 9.9, 10.3, 400, 4080}, "15:00 in a later batch");
+    EXPECT_EQ(day.current->time, at(150000));
     EXPECT_EQ(day.last->time, at(150100));
-    out = day.run({snap(at(150200), 10.4, 1500, 15120), snap(at(150300), 10.4, 1600, 16160)});
+    // Later batches without new volume append nothing.
+    out = day.run({snap(at(150200), 10.4, 1400, 14080), snap(at(153000), 10.4, 1400, 14080)});
     EXPECT_TRUE(out.empty());
+    EXPECT_EQ(day.current->volume, 400);
+
+    // No snapshot in the last minute: the 15:00 bar is still made, flat up
+    // to the late print, which it then holds.
+    Day gap;
+    fromTheLastMinutes(gap);
+    out = gap.run({snap(at(145830), 10.0, 1100, 11000), snap(at(150030), 10.2, 1300, 13050)});
+    ASSERT_EQ(out.size(), 2u);
+    expectBar(out[0], {at(145900), 9.9, 10.0, 9.9, 10.0, 1100, 11000}, "14:59");
+    expectBar(out[1], {at(150000), 10.0, 10.2, 10.0, 10.2, 200, 2050}, "15:00 from the late print");
+    // The same late print alone in a later batch.
+    Day split;
+    fromTheLastMinutes(split);
+    split.run({snap(at(145830), 10.0, 1100, 11000)});
+    out = split.run({snap(at(150030), 10.2, 1300, 13050)});
+    ASSERT_EQ(out.size(), 2u);
+    expectBar(out[1], {at(150000), 10.0, 10.2, 10.0, 10.2, 200, 2050}, "15:00 in a later batch");
+
+    // A snapshot at the morning's close belongs to the 11:30 bar.
+    Day noon;
+    noon.run({snap(at(112805), 10.0, 500, 5000)});
+    out = noon.run({snap(at(112930), 10.0, 600, 6000), snap(at(113000), 10.1, 700, 7070),
+                    snap(at(130010), 10.2, 800, 8090)});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1]->time, at(113000));
+    EXPECT_EQ(std::dynamic_pointer_cast<KLineData>(out[1])->volume, 200);
+    EXPECT_EQ(std::dynamic_pointer_cast<KLineData>(out[2])->volume, 100);
 
     // Without new volume a late snapshot is skipped.
     Day quiet;
-    quiet.current->time = at(150000);
-    quiet.last->time = at(145959);
-    quiet.last->volume = 1000;
+    quiet.run({snap(at(145905), 9.9, 1000, 10000)});
     out = quiet.run({snap(at(150100), 10.3, 1000, 14080)});
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(quiet.current->time, at(150000));
-    EXPECT_EQ(quiet.last->time, at(145959));
+    EXPECT_EQ(quiet.last->time, at(145905));
+}
+
+// A day of snapshots of every kind (before the open, quiet minutes, prints at
+// a section's close, in the breaks, a silent last minute, late prints with and
+// without new volume) against a plain model of the market's rules, whole and
+// split into batches at every point and at random: the bars (the last record
+// of each time) are the same, and their volumes add up to the day's last
+// cumulative volume.
+TEST(QuoteToKLine, AnySplitIntoBatchesGivesTheModelsBars) {
+    const std::vector<TradingSections> layouts = {
+        stockDay(),
+        {{at(90000), at(101500)}, {at(103000), at(113000)}, {at(133000), at(150000)}}};
+    unsigned long long x = 0x9E3779B97F4A7C15ULL;
+    auto next = [&x](long long n) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<int64>(x % static_cast<unsigned long long>(n));
+    };
+    for (int dayNo = 0; dayNo < 12; ++dayNo) {
+        const TradingSections& sections = layouts[dayNo % layouts.size()];
+        SCOPED_TRACE("day " + std::to_string(dayNo));
+        // Snapshot times, ascending (a few repeated).
+        std::vector<int64> times = {sections.front().first - 600000, sections.front().first - 5000};
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const int64 open = sections[i].first, close = sections[i].second;
+            const bool silentEnd = next(3) == 0;  // nothing in the section's last minutes
+            for (int64 t = open; t < close - (silentEnd ? 2 * kMin : 0); t += 1 + next(40000)) {
+                if (next(25) == 0) t += 3 * kMin;  // quiet minutes
+                if (t < close) times.push_back(t);
+                if (next(30) == 0) times.push_back(t);
+            }
+            if (next(2) == 0) times.push_back(close);  // a print at the close
+            if (i + 1 < sections.size() && next(2) == 0) times.push_back(close + 1 + next(600000));
+        }
+        const int64 C = sections.back().second;
+        for (int k = 0, late = static_cast<int>(next(4)); k < late; ++k)
+            times.push_back(std::max(times.back(), C) + 1 + next(300000));
+        std::sort(times.begin(), times.end());
+
+        FeedraBaseList snaps;
+        int64 volume = 0;
+        long long cents = 1000;
+        std::ostringstream in;
+        in << "sections";
+        for (const auto& s : sections) in << " " << s.first << "-" << s.second;
+        in << "\n";
+        for (int64 t : times) {
+            if (next(4) != 0) volume += 1 + next(500);  // some snapshots bring no volume
+            cents = std::max(100LL, cents + static_cast<long long>(next(21)) - 10);
+            const double price = static_cast<double>(cents) / 100.0;
+            const double amount = static_cast<double>(volume * 10);
+            snaps.push_back(snap(t, price, volume, amount));
+            in << t << " " << price << " " << volume << " " << amount << "\n";
+        }
+        auto r = feedra_testing::runOracle("minute_bar_model.py", {}, in.str());
+        ASSERT_EQ(r.status, 0) << "Python oracle missing or failed";
+        std::vector<Bar> want;
+        std::istringstream model(r.output);
+        for (Bar b; model >> b.time >> b.open >> b.high >> b.low >> b.close >> b.volume >> b.amount;)
+            want.push_back(b);
+        ASSERT_FALSE(want.empty());
+
+        // The bars of a run in batches cut at the given points.
+        auto runIn = [&](const std::vector<size_t>& cuts) {
+            Day day;
+            day.sections = sections;
+            std::map<int64, std::shared_ptr<FeedraBase>> bars;
+            size_t from = 0;
+            for (size_t k = 0; k <= cuts.size(); ++k) {
+                const size_t to = k < cuts.size() ? cuts[k] : snaps.size();
+                for (const auto& b : day.run(FeedraBaseList(snaps.begin() + from, snaps.begin() + to)))
+                    bars[b->time] = b;
+                from = to;
+            }
+            return bars;
+        };
+        auto same = [&](const std::map<int64, std::shared_ptr<FeedraBase>>& got, const std::string& what) {
+            ASSERT_EQ(got.size(), want.size()) << what;
+            int64 sum = 0;
+            size_t i = 0;
+            for (const auto& b : got) {
+                expectBar(b.second, want[i++], what + " bar " + std::to_string(b.first));
+                sum += std::dynamic_pointer_cast<KLineData>(b.second)->volume;
+            }
+            EXPECT_EQ(sum, volume) << what;
+        };
+        same(runIn({}), "one batch");
+        for (size_t cut = 1; cut < snaps.size(); ++cut) same(runIn({cut}), "cut at " + std::to_string(cut));
+        for (int k = 0; k < 20; ++k) {
+            std::vector<size_t> cuts;
+            for (size_t c = 1; c < snaps.size(); ++c)
+                if (next(8) == 0) cuts.push_back(c);
+            same(runIn(cuts), "random cuts " + std::to_string(k));
+        }
+    }
 }
 
 TEST(QuoteToKLine, BatchReachingBackBeforeASectionsClosingBar) {

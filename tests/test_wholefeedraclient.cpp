@@ -255,6 +255,20 @@ TEST_F(WholeFeedraClientTest, InitReadsItsSettings) {
     }
 }
 
+// init before setMarkets mirrors nothing; the host is told so, once per such init.
+TEST_F(WholeFeedraClientTest, InitWithoutMarketsWarns) {
+    const std::string warning =
+        "[wholefeedraclient] [client-(QuotePlatformID:9)] init without markets: nothing is mirrored; call "
+        "setMarkets before init";
+    LogCapture log(log4cxx::Level::getWarn());
+    TestClient lonely;
+    lonely.init(9);
+    EXPECT_EQ(1u, log.count(warning, 30000));
+    lonely.setMarkets({"SH"});
+    lonely.init(9);
+    EXPECT_EQ(1u, log.count(warning, 30000));
+}
+
 // A full image and then many random deltas: what the client holds equals the
 // model bit for bit, with either compression.
 TEST_F(WholeFeedraClientTest, LatestSnapshotsEqualTheModelAfterManyDeltas) {

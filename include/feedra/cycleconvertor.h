@@ -100,13 +100,24 @@ public:
     // Otherwise, by mark:
     //   MultiDay: groups of N = targetPeriod / 86400000 consecutive bars; a
     //     group ends early at a gap of more than N days (more than 3 when N is
-    //     2) and before the first bar later than a break date (00:00 of the
-    //     date); each output bar bears the time of its last input bar. Break
-    //     dates that the first bar is already later than cut nothing.
+    //     2) and never holds both a bar of a day before a break date and a
+    //     bar of the break date or later (days at UTC+8, so that bars stamped
+    //     at 00:00 and at the close group alike); each output bar bears the
+    //     time of its last input bar. Break dates on or before the first
+    //     bar's day cut nothing.
     //   MultiMinute: bars ending at the N-minute marks laid out along the
     //     instrument's trading sections (from the IQuoteSub); each output bar
-    //     bears its mark. The value form drops the bars later than the last
-    //     mark. The shared form starts a new bar only where the mark lies on
+    //     bears its mark. The minutes of a trading day are counted across its
+    //     sections in order: the part of a period that a section leaves runs
+    //     on from the next open, and the day's close ends the day's last bar.
+    //     The sections are in the trading day's order; one that closes after
+    //     the next one opens, or runs past midnight, is a night section,
+    //     traded on the evening before. Outside foreign markets a night
+    //     belongs to the next day that trades in the input (with none after
+    //     it, the next weekday), so after a Friday or before a holiday its
+    //     tail joins that day's first bar; bars that end within the night
+    //     bear their mark on the night's own evening. The value form drops
+    //     the bars later than the last mark. The shared form starts a new bar only where the mark lies on
     //     the same calendar day as the bar before it (any day for a foreign
     //     market), drops a last group that has no mark, and for a target of
     //     exactly 86400000 stamps every output record at 00:00 of its mark's
@@ -180,8 +191,8 @@ private:
                     CycleMark mark, std::shared_ptr<TSMRequest>& request);
 
     // The ends of the N-minute bars for every day from first's day to two days
-    // after last's day, into `tags` (replaced). 0, or 2 when refused (see
-    // convert) or when no tag results.
+    // after last's day, sorted and without duplicates, into `tags`
+    // (replaced). 0, or 2 when refused (see convert) or when no tag results.
     int getPeriodTimetags(const std::string& market, const std::string& code, int64 first,
                           int64 last, int64 period, std::vector<int64>& tags);
 

@@ -8,8 +8,11 @@
 //
 // Bar times are bar ends: the bar stamped T collects the snapshots from
 // T - 60000 up to but excluding T; the first bar of the day is stamped with
-// the open of the first section and collects everything before it. A minute
-// without snapshots becomes a flat bar at the previous bar's close.
+// the open of the first section and collects everything before it. The bar
+// ending at a section's close also collects the snapshot stamped at that
+// close, and the day's closing bar (C) also collects the snapshots after C
+// that bring new volume (a closing auction). A minute without snapshots
+// becomes a flat bar at the previous bar's close.
 //
 // All are free functions: they run on the caller's thread, keep no state of
 // their own, take no lock, neither log nor throw. The state of a day's bars
@@ -57,14 +60,18 @@ typedef std::vector<std::shared_ptr<FeedraBase>> FeedraBaseList;
 //  - last: the last snapshot taken: its time, lastClose, volume, amount and
 //    openInterest, and in lastPrice the price chosen by `priceType`.
 // A batch that starts while the current bar is still open appends a fresh
-// record for that bar first (a copy of `current` that it goes on filling).
+// record for that bar first (a copy of `current` that it goes on filling);
+// for the day's closing bar only once a snapshot enters it. However a day's
+// snapshots are split into batches, the bars (the last record of each time)
+// are the same.
 //
 // Snapshots are read as FeedraAllData (or FeedraDepthData in the depth form);
 // records of another kind are skipped, and so are snapshots older than the
 // last one taken, snapshots in a break between sections that carry no new
-// volume, and snapshots after the close unless they carry new volume while
-// the closing bar is current (those go into the closing bar). Bars later than
-// the day's close are built (and become `current`) but are not appended.
+// volume, and snapshots after the close that carry no new volume. A snapshot
+// after the close with new volume goes into the closing bar, in whichever
+// batch it arrives: the walk goes on through flat bars to the closing bar
+// when the last minutes had no snapshot. No bar is later than the close.
 // Nothing happens for an empty batch, no sections or an empty state pointer.
 // `out` gets at least 600 records of capacity before the first append.
 //

@@ -161,6 +161,13 @@ void WholeFeedraClient::init(int platformId) {
         m_nTimeoutSec = config->readInt("feedra_config", "timeoutsec", 20);
         m_nMirrorCompressType = config->readInt("feedra_config", "mirrorCompressType", 1);
     }
+    if (m_vecMarkets.empty())
+        JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(), safeText([&] {
+                      return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%d)] init without "
+                                            "markets: nothing is mirrored; call setMarkets before init") %
+                              m_nPlatformId)
+                          .str();
+                  }));
     for (const std::string& market : m_vecMarkets) {
         boost::shared_ptr<boost::asio::io_service::strand> strand = engine().getStrand(kWholeFeedraName);
         if (!strand) continue;

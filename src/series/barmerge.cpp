@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <typeinfo>
 
 #include "feedra/cycleconvertor.h"
 #include "seriesmath.h"
@@ -26,17 +27,17 @@ bool usableRange(const Series& in, uint64 from, uint64 to) {
 }
 
 // Folds the bars that `barAt` gives for the indices [from, to) (null: left
-// out) into one bar at `time`. The first and last index must give a bar.
+// out) into one bar at `time`; `first` and `last` are the bars at from and at
+// to - 1.
 template <typename BarAt>
-void mergeBars(BarAt barAt, uint64 from, uint64 to, int64 time, KLineData& merged) {
-    const KLineData& first = *barAt(from);
-    const KLineData& last = *barAt(to - 1);
+void mergeBars(BarAt barAt, const KLineData& first, const KLineData& last, uint64 from, uint64 to,
+               int64 time, KLineData& merged) {
     double high = std::numeric_limits<double>::lowest();
     double low = std::numeric_limits<double>::max();
     int64 volume = 0;
     double amount = 0;
     for (uint64 i = from; i < to; ++i) {
-        const KLineData* bar = barAt(i);
+        const KLineData* bar = i == from ? &first : i + 1 == to ? &last : barAt(i);
         if (!bar) continue;
         if (bar->highPrice > high) high = bar->highPrice;
         if (bar->lowPrice < low) low = bar->lowPrice;
@@ -53,6 +54,15 @@ void mergeBars(BarAt barAt, uint64 from, uint64 to, int64 time, KLineData& merge
     merged.valueD = last.valueD;
     merged.openInterest = last.openInterest;
     merged.lastClose = first.lastClose;
+}
+
+// The record as a bar, or null. Bars are by far the most common records
+// here: their exact type is checked first, which costs a pointer compare
+// where a cast walks the class hierarchy.
+const KLineData* asBar(const FeedraBase* record) {
+    if (!record) return nullptr;
+    if (typeid(*record) == typeid(KLineData)) return static_cast<const KLineData*>(record);
+    return dynamic_cast<const KLineData*>(record);
 }
 
 // The level of a price: (p + 5e-8) * 1e6 truncated toward zero. A price whose
@@ -148,10 +158,12 @@ void pushPriceVolume(const CycleConvertor::SharedSeries& in, uint64 from, uint64
 
 void pushBars(const CycleConvertor::SharedSeries& in, uint64 from, uint64 to, int64 time,
               CycleConvertor::SharedSeries& out) {
-    auto barAt = [&in](uint64 i) { return dynamic_cast<const KLineData*>(in[i].get()); };
-    if (!barAt(from) || !barAt(to - 1)) return;
+    auto barAt = [&in](uint64 i) { return asBar(in[i].get()); };
+    const KLineData* first = barAt(from);
+    const KLineData* last = barAt(to - 1);
+    if (!first || !last) return;
     auto merged = std::make_shared<KLineData>();
-    mergeBars(barAt, from, to, time, *merged);
+    mergeBars(barAt, *first, *last, from, to, time, *merged);
     out.push_back(std::move(merged));
 }
 
@@ -161,7 +173,7 @@ void CycleConvertor::pushData(const KLineSeries& in, uint64 from, uint64 to, int
                               KLineSeries& out, std::shared_ptr<TSMRequest>& /*request*/) {
     if (!usableRange(in, from, to)) return;
     KLineData merged;
-    mergeBars([&in](uint64 i) { return &in[i]; }, from, to, time, merged);
+    mergeBars([&in](uint64 i) { return &in[i]; }, in[from], in[to - 1], from, to, time, merged);
     out.push_back(merged);
 }
 

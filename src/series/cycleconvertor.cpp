@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "jxservice/stocktypecenter.h"
 #include "seriesmath.h"
@@ -30,12 +31,17 @@ constexpr int64 kMaxTagTime = 253402271999999LL;  // 9999-12-31 23:59:59.999
 
 // 23:59:59 counts as 24:00 when it closes a section.
 constexpr int64 kAlmostMidnight = 86399000;
-// Sections closing later than 21:00:00.000 are night sections.
-constexpr int64 kNightCloseFrom = 75600001;
 
 // The tag list's reserve is a hint; past this many places it grows as needed,
 // so that a sparse series over a long span does not reserve for every day.
 constexpr int64 kMaxTagReserve = int64(1) << 20;
+
+// A target of a positive whole number of minutes.
+bool validPeriod(int64 period) { return period > 0 && period % 60000 == 0; }
+// First not later than last, both within the years the walk accepts.
+bool validSpan(int64 first, int64 last) {
+    return first <= last && first >= kMinTagTime && last <= kMaxTagTime;
+}
 
 inline int64 timeOf(const KLineData& bar) { return bar.time; }
 inline int64 timeOf(const std::shared_ptr<FeedraBase>& record) { return record ? record->time : 0; }
@@ -77,6 +83,172 @@ void reserveOutput(Series& out, size_t inputSize, int64 first, int64 last, int64
         places = std::min(static_cast<size_t>(want) * static_cast<size_t>(factor) + 2, inputSize);
     out.reserve(places);
 }
+
+typedef std::vector<int64>::const_iterator TagIt;
+
+// The first tag at or after `it` that is not earlier than t. The walks ask
+// for times that mostly lie at or just past the current tag: a gallop from
+// `it`, then a binary search within the last step.
+TagIt seek(TagIt it, TagIt end, int64 t) {
+    if (it == end || *it >= t) return it;
+    size_t step = 1;
+    const size_t left = static_cast<size_t>(end - it);
+    while (step < left && it[step] < t) step *= 2;
+    return std::lower_bound(it + step / 2 + 1, it + std::min(step, left), t);
+}
+
+// The sections of one trading day as ms from 00:00 at UTC+8 of that day, in
+// the day's order. A section listed before one that opens earlier in the day
+// (a night section, first in the list) lies on the evening before: its open
+// and close are negative. So does the evening part of a section that runs
+// past midnight.
+typedef std::vector<std::pair<int64, int64>> DayLayout;
+
+DayLayout layoutOf(const std::vector<std::pair<int64, int64>>& sections) {
+    DayLayout layout;
+    layout.reserve(sections.size());
+    for (const auto& s : sections) {
+        int64 open = floorMod(saturatingAdd(s.first, kUtc8Ms), kDayMs);
+        int64 close = floorMod(saturatingAdd(s.second, kUtc8Ms), kDayMs);
+        if (close <= open) open -= kDayMs;  // runs past midnight
+        if (close == kAlmostMidnight) close = kDayMs;
+        layout.emplace_back(open, close);
+    }
+    for (size_t k = layout.size() - 1; k-- > 0;) {
+        if (layout[k].second > layout[k + 1].first) {
+            layout[k].first -= kDayMs;
+            layout[k].second -= kDayMs;
+        }
+    }
+    return layout;
+}
+
+// The ends of the N-minute bars (P ms) of every trading day from first's day
+// to two days after last's day, sorted and without duplicates. The minutes of
+// a day are counted across its sections in order: the part of a period that
+// a section leaves runs on from the next open, and the day's close ends the
+// day's last bar.
+void layTags(const DayLayout& layout, int64 first, int64 last, int64 P, std::vector<int64>& tags) {
+    const int64 dayStart = dayStartUtc8(first);
+    const int64 dayLimit = dayStartUtc8(last) + 2 * kDayMs;
+    tags.clear();
+    tags.reserve(static_cast<size_t>(std::min((dayLimit - dayStart) / P, kMaxTagReserve)));
+    const size_t lastSection = layout.size() - 1;
+    for (int64 D = dayStart; D <= dayLimit; D += kDayMs) {
+        int64 carry = 0;
+        for (size_t k = 0; k < layout.size(); ++k) {
+            const int64 close = layout[k].second + D;
+            int64 t = layout[k].first + D;
+            for (;;) {
+                t += carry != 0 ? carry : P;
+                carry = 0;
+                if (k == lastSection && t >= close) {
+                    tags.push_back(close);
+                    break;
+                }
+                if (t > close) {
+                    carry = t - close;
+                    break;
+                }
+                tags.push_back(t);
+            }
+        }
+    }
+    // Laid out day by day in order, the tags come sorted but for layouts
+    // whose sections overlap.
+    if (!std::is_sorted(tags.begin(), tags.end())) std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+}
+
+// Night sessions belong to the next trading day, which after a Friday or
+// before a holiday is not the next calendar day. NightMap gives every bar of
+// a night session the time it would have on the evening before its trading
+// day (the day of the next bar outside the night sessions; with none, the
+// next weekday), so that the tail of the session joins that day's first bar,
+// and moves the stamps of the night's own bars back to its real evening.
+// Bars outside night sessions keep their times.
+class NightMap {
+public:
+    template <typename Series>
+    NightMap(const DayLayout& layout, const Series& in) : m_layout(layout) {
+        for (const auto& s : layout)
+            if (s.first < 0) m_hasNight = true;
+        if (!m_hasNight) return;
+        const size_t n = in.size();
+        size_t i = 0;
+        while (i < n) {
+            int64 day = 0;
+            if (!nightDay(timeOf(in[i]), day)) {
+                ++i;
+                continue;
+            }
+            // One night's bars, then the next bar after them.
+            size_t j = i + 1;
+            int64 other = 0;
+            while (j < n && nightDay(timeOf(in[j]), other) && other == day) ++j;
+            int64 tradingDay = day;
+            if (j == n)
+                tradingDay = nextWeekday(day);
+            else if (!nightDay(timeOf(in[j]), other))
+                tradingDay = dayStartUtc8(timeOf(in[j]));
+            if (tradingDay > day) {
+                if (m_shift.empty()) {
+                    m_shift.assign(n, 0);
+                    m_time.resize(n);
+                    for (size_t k = 0; k < n; ++k) m_time[k] = timeOf(in[k]);
+                }
+                for (size_t k = i; k < j; ++k) {
+                    m_shift[k] = tradingDay - day;
+                    m_time[k] += m_shift[k];
+                }
+            }
+            i = j;
+        }
+    }
+
+    // The time of bar i on its trading day's layout.
+    template <typename Series>
+    int64 time(const Series& in, size_t i) const {
+        return m_time.empty() ? timeOf(in[i]) : m_time[i];
+    }
+
+    // The stamp of a group ending at `tag` whose last bar is bar i.
+    int64 stamp(int64 tag, size_t i) const {
+        int64 day = 0;
+        if (m_shift.empty() || m_shift[i] == 0 || !nightDay(tag, day)) return tag;
+        return tag - m_shift[i];
+    }
+
+private:
+    // Whether t lies in a night section (its bounds included); if so, the
+    // calendar trading day (00:00 at UTC+8) that the night leads into.
+    bool nightDay(int64 t, int64& day) const {
+        if (t < kMinTagTime || t > kMaxTagTime) return false;  // refused by the walk
+        const int64 tod = floorMod(t + kUtc8Ms, kDayMs);
+        for (const auto& s : m_layout) {
+            if (s.first >= 0) continue;
+            if (s.first <= tod - kDayMs && tod - kDayMs <= s.second) {
+                day = dayStartUtc8(t) + kDayMs;
+                return true;
+            }
+            if (tod <= s.second) {
+                day = dayStartUtc8(t);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static int64 nextWeekday(int64 day) {
+        const int64 weekday = floorMod(dayNumber(day) + 4, 7);  // 0 Sunday
+        return day + (weekday == 6 ? 2 : weekday == 0 ? 1 : 0) * kDayMs;
+    }
+
+    DayLayout m_layout;
+    bool m_hasNight = false;
+    std::vector<int64> m_time;   // empty while no bar moves
+    std::vector<int64> m_shift;  // ms each bar moved
+};
 
 void restampLast(CycleConvertor::KLineSeries&, int64) {}
 void restampLast(CycleConvertor::SharedSeries& out, int64 time) {
@@ -157,15 +329,19 @@ struct CycleConvertor::Impl {
         const size_t n = in.size();
         reserveOutput(out, n, timeOf(in.front()), timeOf(in.back()), targetPeriod, 2);
 
-        std::vector<int64> breakTimes;
+        // Break dates as day numbers at UTC+8: a bar starts a new group when
+        // a break date lies after the previous bar's day and not after its
+        // own, so that day bars stamped at 00:00 and at 15:00 group alike.
+        std::vector<int64> breakDays;
         for (const auto& entry : breaks)
             for (int date : entry.second)
-                breakTimes.push_back(utils::timeToMilliseconds(static_cast<int64>(date) * 1000000));
+                breakDays.push_back(
+                    dayNumber(utils::timeToMilliseconds(static_cast<int64>(date) * 1000000)));
         // The walk moves forward through the breaks only.
-        std::sort(breakTimes.begin(), breakTimes.end());
+        std::sort(breakDays.begin(), breakDays.end());
         size_t b = 0;
-        // A break that the first bar is already later than cuts nothing.
-        while (b < breakTimes.size() && breakTimes[b] < timeOf(in.front())) ++b;
+        // A break on or before the first bar's day cuts nothing.
+        while (b < breakDays.size() && breakDays[b] <= dayNumber(timeOf(in.front()))) ++b;
 
         size_t g = 0;
         int64 count = 0;
@@ -173,10 +349,11 @@ struct CycleConvertor::Impl {
             ++count;
             const int64 t = timeOf(in[cur]);
             const int64 prev = timeOf(in[cur - 1]);
+            const int64 day = dayNumber(t);
             bool crossed = false;
-            if (b < breakTimes.size() && t > breakTimes[b]) {
+            if (b < breakDays.size() && breakDays[b] <= day) {
                 crossed = true;
-                while (b < breakTimes.size() && breakTimes[b] < t) ++b;
+                while (b < breakDays.size() && breakDays[b] <= day) ++b;
             }
             const int64 gapDays = saturatingSub(t, prev) / kDayMs;
             const bool goesOn =
@@ -191,16 +368,25 @@ struct CycleConvertor::Impl {
         return 0;
     }
 
-    // Steps shared by both forms of convertMins: the tags and the first tag at
-    // or after the first record. Returns 0 and sets `it`, or 2.
+    // Steps shared by both forms of convertMins: the day's layout, the night
+    // map of the input, the tags, and the first tag at or after the first
+    // record. Returns 0 and sets `it`, or 2.
     template <typename Series>
     static int prepareMins(CycleConvertor& self, const Series& in, Series& out,
                            const std::string& market, const std::string& code,
-                           int64 targetPeriod, std::vector<int64>& tags,
-                           std::vector<int64>::const_iterator& it) {
-        if (in.empty()) return 2;
-        const int64 first = timeOf(in.front()), last = timeOf(in.back());
-        if (self.getPeriodTimetags(market, code, first, last, targetPeriod, tags) != 0) return 2;
+                           int64 targetPeriod, std::unique_ptr<NightMap>& night,
+                           std::vector<int64>& tags, std::vector<int64>::const_iterator& it) {
+        if (in.empty() || !validPeriod(targetPeriod) || !self.m_pQuoteSub) return 2;
+        const std::vector<std::pair<int64, int64>> sections =
+            self.m_pQuoteSub->getTradingSections(market, code);
+        if (sections.empty()) return 2;
+        const DayLayout layout = layoutOf(sections);
+        // Foreign markets count their nights with the calendar day before.
+        night.reset(new NightMap(isForeignMarket(market) ? DayLayout() : layout, in));
+        const int64 first = night->time(in, 0), last = night->time(in, in.size() - 1);
+        if (!validSpan(first, last)) return 2;
+        layTags(layout, first, last, targetPeriod, tags);
+        if (tags.empty()) return 2;
         out.clear();
         reserveOutput(out, in.size(), first, last, targetPeriod, 2);
         it = std::lower_bound(tags.cbegin(), tags.cend(), first);
@@ -210,52 +396,57 @@ struct CycleConvertor::Impl {
     static int convertMins(CycleConvertor& self, const KLineSeries& in, KLineSeries& out,
                            const std::string& market, const std::string& code, int64 targetPeriod,
                            std::shared_ptr<TSMRequest>& request) {
+        std::unique_ptr<NightMap> night;
         std::vector<int64> tags;
         std::vector<int64>::const_iterator it;
-        if (prepareMins(self, in, out, market, code, targetPeriod, tags, it) != 0) return 2;
+        if (prepareMins(self, in, out, market, code, targetPeriod, night, tags, it) != 0)
+            return 2;
         const size_t n = in.size();
         size_t g = 0;
         for (size_t i = 0; i < n; ++i) {
-            if (in[i].time > *it) {
-                pushData(in, g, i, *it, out, request);
-                it = std::lower_bound(it, tags.cend(), in[i].time);
+            const int64 t = night->time(in, i);
+            if (t > *it) {
+                pushData(in, g, i, night->stamp(*it, i - 1), out, request);
+                it = seek(it, tags.cend(), t);
                 g = i;
                 if (it == tags.cend()) return 0;  // bars past the last tag are dropped
             }
         }
-        pushData(in, g, n, *it, out, request);
+        pushData(in, g, n, night->stamp(*it, n - 1), out, request);
         return 0;
     }
 
     static int convertMins(CycleConvertor& self, const SharedSeries& in, SharedSeries& out,
                            const std::string& market, const std::string& code, int64 targetPeriod,
                            std::shared_ptr<TSMRequest>& request) {
+        std::unique_ptr<NightMap> night;
         std::vector<int64> tags;
         std::vector<int64>::const_iterator it;
-        if (prepareMins(self, in, out, market, code, targetPeriod, tags, it) != 0) return 2;
+        if (prepareMins(self, in, out, market, code, targetPeriod, night, tags, it) != 0)
+            return 2;
         const size_t n = in.size();
         const bool foreign = isForeignMarket(market);
         size_t g = 0;
         bool ended = false;
         for (size_t j = 1; j < n; ++j) {
-            const int64 prev = timeOf(in[j - 1]);
-            const int64 cur = timeOf(in[j]);
-            it = std::lower_bound(it, tags.cend(), prev);
+            const int64 prev = night->time(in, j - 1);
+            const int64 cur = night->time(in, j);
+            it = seek(it, tags.cend(), prev);
             if (it == tags.cend()) {
                 ended = true;
                 break;
             }
             const int64 tag = *it;
             // Outside foreign markets a bar ends only at a tag of its own
-            // calendar day, so night bars join the next trading day's bar.
+            // calendar day (on its trading day's layout).
             if (prev <= tag && tag < cur && (foreign || dayNumber(prev) == dayNumber(tag))) {
-                pushData(in, g, j, tag, out, request);
+                pushData(in, g, j, night->stamp(tag, j - 1), out, request);
                 g = j;
             }
         }
         if (!ended) {
-            it = std::lower_bound(it, tags.cend(), timeOf(in.back()));
-            if (it != tags.cend()) pushData(in, g, n, *it, out, request);
+            it = seek(it, tags.cend(), night->time(in, n - 1));
+            if (it != tags.cend()) pushData(in, g, n, night->stamp(*it, n - 1), out, request);
         }
         if (targetPeriod == kDayMs) {
             const bool wp = market == "WP";
@@ -352,77 +543,10 @@ int CycleConvertor::convertMins(const SharedSeries& in, SharedSeries& out,
 int CycleConvertor::getPeriodTimetags(const std::string& market, const std::string& code,
                                       int64 first, int64 last, int64 period,
                                       std::vector<int64>& tags) {
-    const int64 P = (period / 60000) * 60000;
-    if (P != period || period <= 0 || first > last || !m_pQuoteSub) return 2;
-    if (first < kMinTagTime || last > kMaxTagTime) return 2;
-
-    // Sections as ms of the day at UTC+8; one that runs past midnight opens
-    // on the day before (a negative open).
-    std::vector<std::pair<int64, int64>> sections = m_pQuoteSub->getTradingSections(market, code);
+    if (!validPeriod(period) || !validSpan(first, last) || !m_pQuoteSub) return 2;
+    const std::vector<std::pair<int64, int64>> sections = m_pQuoteSub->getTradingSections(market, code);
     if (sections.empty()) return 2;
-    for (auto& s : sections) {
-        s.first = floorMod(saturatingAdd(s.first, kUtc8Ms), kDayMs);
-        s.second = floorMod(saturatingAdd(s.second, kUtc8Ms), kDayMs);
-        if (s.second <= s.first) s.first -= kDayMs;
-        if (s.second == kAlmostMidnight) s.second = kDayMs;
-    }
-
-    const int64 dayStart = dayStartUtc8(first);
-    const int64 dayLimit = dayStartUtc8(last) + 2 * kDayMs;
-    tags.clear();
-    tags.reserve(static_cast<size_t>(std::min((dayLimit - dayStart) / period, kMaxTagReserve)));
-
-    const bool exchange = isStockExchangeMarket(market);
-    const size_t lastSection = sections.size() - 1;
-    for (int64 D = dayStart; D <= dayLimit; D += kDayMs) {
-        int64 c = 0;
-        for (size_t k = 0; k < sections.size(); ++k) {
-            const int64 open = sections[k].first;
-            const int64 close = sections[k].second;
-            int64 t = open;
-            if (!exchange) {
-                for (;;) {
-                    const int64 step = c != 0 ? c : P;
-                    c = 0;
-                    t += step;
-                    if (k == lastSection && t >= close) {
-                        tags.push_back(close + D);
-                        break;
-                    }
-                    if (t > close) {
-                        c = t - close;  // the rest of the period runs on from the next open
-                        break;
-                    }
-                    // A night section's tags belong to the calendar day before
-                    // the trading day.
-                    tags.push_back(close < kNightCloseFrom ? t + D : t - kDayMs + D);
-                }
-            } else {
-                const int64 L = sections.back().second;  // the day's close
-                for (;;) {
-                    if (c == 0) {
-                        const int64 u = t + P;
-                        if (u <= close) {
-                            tags.push_back(u + D);
-                            t = u;
-                            continue;
-                        }
-                        if (tags.empty() || tags.back() <= open + D) {
-                            c = P - close + open;  // the part of the period this section left
-                        } else {
-                            c = tags.back() + P - close - D;  // the part left since the last tag
-                            if (u > L && L + D > tags.back()) tags.push_back(L + D);
-                        }
-                        break;
-                    }
-                    t += c;
-                    tags.push_back(t < close ? t + D : L + D);
-                    c = 0;
-                }
-            }
-        }
-    }
-    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    layTags(layoutOf(sections), first, last, period, tags);
     return tags.empty() ? 2 : 0;
 }
 

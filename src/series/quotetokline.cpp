@@ -11,7 +11,6 @@ namespace feedra {
 namespace {
 
 constexpr int64 kMinute = 60000;
-constexpr int64 kHour = 3600000;
 constexpr int64 kDay = 86400000;
 constexpr double kEpsilon = 1e-5;
 
@@ -113,10 +112,8 @@ void buildBars(const TSMRequest& request, const FeedraBaseList& snapshots, Feedr
         if (L > close) continue;
         int64 B = L;
         if (L <= open) B = i == 0 ? open : addSat(open, kMinute);
-        if (B == close) {
-            if (i + 1 == sections.size()) {
-                B = addSat(B, kHour);
-            } else if (const Snap* s = at()) {
+        if (B == close && i + 1 < sections.size()) {
+            if (const Snap* s = at()) {
                 // M: the snapshot's time rounded down to a whole minute,
                 // plus one minute (floor division, no overflow).
                 const int64 q = s->time / kMinute, r = s->time % kMinute;
@@ -129,13 +126,21 @@ void buildBars(const TSMRequest& request, const FeedraBaseList& snapshots, Feedr
         for (;;) {  // one bar per round
             const Snap* s = at();
             if (!s) break;
-            if (isSuspendTime(sections, s->time) && !lastValid(sections, *s, last)) {
+            // A snapshot at this section's close belongs to its closing bar,
+            // though it lies in the break that follows.
+            if (s->time != close && isSuspendTime(sections, s->time) &&
+                !lastValid(sections, *s, last)) {
                 ++p;
                 continue;
             }
             std::shared_ptr<KLineData> bar;
+            // The day's closing bar, taken up again by a later batch, is
+            // appended only once a snapshot enters it: batches after the
+            // close without new volume append nothing.
+            bool pending = false;
             if (current.time == B) {
                 bar = std::make_shared<KLineData>(current);
+                pending = B == C;
             } else {
                 bar = std::make_shared<KLineData>();
                 bar->time = B;
@@ -146,25 +151,33 @@ void buildBars(const TSMRequest& request, const FeedraBaseList& snapshots, Feedr
                     previous ? previous->closePrice : barPrice(*s, choosePrice(*s, priceType));
                 bar->openPrice = bar->highPrice = bar->lowPrice = bar->closePrice = price;
             }
-            if (bar->time <= C) out.push_back(bar);
+            if (bar->time <= C && !pending) out.push_back(bar);
 
-            // Fill the bar from p on.
+            // Fill the bar from p on. The bar ending at a section's close also
+            // takes the snapshot stamped at that close; the day's closing bar
+            // also takes the late snapshots after the close that bring new
+            // volume (a closing auction), and the walk goes on to that bar
+            // when one arrives earlier.
             while (const Snap* q = at()) {
                 const int64 t = q->time;
-                if (isSuspendTime(sections, t) || t < last.time) {
+                if ((t != close && isSuspendTime(sections, t)) || t < last.time) {
                     ++p;
                     continue;
                 }
                 bool late = false;
                 if (t > C) {
-                    if (isOpenTime(sections, t) || q->volume <= last.volume || current.time != C) {
+                    if (isOpenTime(sections, t) || q->volume <= last.volume) {
                         ++p;
                         continue;
                     }
                     late = true;
                 }
-                if (!late && t >= B) break;  // the bar is complete; p stays
+                if (late ? B != C : t >= B && !(t == close && B == close)) break;  // p stays
 
+                if (pending) {
+                    out.push_back(bar);
+                    pending = false;
+                }
                 const double x = choosePrice(*q, priceType);
                 const double price = barPrice(*q, x);
                 if (price - bar->highPrice > kEpsilon) bar->highPrice = price;

@@ -5,12 +5,16 @@
 #   Sunday; half-years to 06-30 and 12-31), labelled with the period's last
 #   millisecond, 23:59:59.999 at UTC+8 of its last day.
 # Header "minutes <N> <open>-<close> ...": N-minute bars laid along the trading
-#   sections (ms of the day at UTC+8; a section closing after 21:00 is a night
-#   section, traded on the evening before its trading day). The trading minutes
-#   of a trading day are numbered across the sections in order; minute k falls
-#   into block ceil(k / N), and a block is labelled with the wall time of its
-#   last minute (the day's close for the last, shorter block). Bars are stamped
-#   with the end of their minute.
+#   sections (ms of the day at UTC+8, in the trading day's order; a section
+#   that runs past midnight or closes after the next one opens is a night
+#   section, traded on the evening before). A night belongs to the next day
+#   that trades (the day of the next bar outside the nights; the next weekday
+#   when none follows), so after a Friday or before a holiday it leads into a
+#   later day than the next calendar day. The trading minutes of a trading day
+#   are numbered across the sections in order; minute k falls into block
+#   ceil(k / N), and a block is labelled with the wall time of its last minute
+#   (the day's close for the last, shorter block), a night minute on the
+#   night's own evening. Bars are stamped with the end of their minute.
 # stdout: one merged bar per line, same fields, the label as time.
 import math
 import sys
@@ -19,7 +23,6 @@ import pandas as pd
 
 UTC8 = pd.Timedelta(hours=8)
 DAY_MS = 86400000
-NIGHT_CLOSE_FROM = 21 * 3600 * 1000
 
 
 def to_wall(ms):
@@ -62,30 +65,80 @@ def calendar(frame, mark):
     return [(to_ms(label.normalize() + pd.Timedelta(days=1)) - 1, row) for label, row in out.iterrows()]
 
 
+def layout_of(sections):
+    """Sections (ms of the day) in the trading day's order, as ms from 00:00
+    of the trading day: a section that runs past midnight, or that closes
+    after the next one opens (a night section, first of the day), lies on the
+    evening before and gets a negative open."""
+    out = []
+    for o, c in sections:
+        out.append([o - DAY_MS if c <= o else o, c])
+    for k in range(len(out) - 2, -1, -1):
+        if out[k][1] > out[k + 1][0]:
+            out[k][0] -= DAY_MS
+            out[k][1] -= DAY_MS
+    return out
+
+
 def minutes(frame, n, sections):
-    lengths = [(c - o) // 60000 for o, c in sections]
+    layout = layout_of(sections)
+    lengths = [(c - o) // 60000 for o, c in layout]
     total = sum(lengths)
 
-    def label(ms):
+    def place(ms):
+        """(section index, minute within the section, calendar trading day)
+        of a bar stamped at the end of its minute."""
         wall = to_wall(ms)
-        day = wall.normalize()
-        tod = (wall - day) // pd.Timedelta(milliseconds=1)
-        before = 0
-        for (o, c), length in zip(sections, lengths):
-            if o < tod <= c:
-                trading_day = day + pd.Timedelta(days=1) if c > NIGHT_CLOSE_FROM else day
-                k = before + (tod - o) // 60000
-                end = min(math.ceil(k / n) * n, total)
-                before2 = 0
-                for (o2, c2), length2 in zip(sections, lengths):
-                    if before2 < end <= before2 + length2:
-                        d = trading_day - pd.Timedelta(days=1) if c2 > NIGHT_CLOSE_FROM else trading_day
-                        return to_ms(d) + o2 + (end - before2) * 60000
-                    before2 += length2
-            before += length
+        date = wall.normalize()
+        for day in (date, date + pd.Timedelta(days=1)):
+            rel = (wall - day) // pd.Timedelta(milliseconds=1)
+            for k, (o, c) in enumerate(layout):
+                if o < rel <= c:
+                    return k, (rel - o) // 60000, day
         raise SystemExit("bar outside the sections: %d" % ms)
 
-    key = frame["time"].map(label)
+    places = [place(t) for t in frame["time"]]
+    # A night belongs to the next day that trades: the day of the next bar
+    # outside the night sections, or the next weekday when none follows.
+    def night(i):
+        return layout[places[i][0]][0] < 0
+
+    trading_days = [None] * len(places)
+    i = 0
+    while i < len(places):
+        day = places[i][2]
+        if not night(i):
+            trading_days[i] = day
+            i += 1
+            continue
+        j = i
+        while j < len(places) and night(j) and places[j][2] == day:
+            j += 1
+        if j == len(places):
+            td = day
+            while td.dayofweek >= 5:
+                td += pd.Timedelta(days=1)
+        elif not night(j):
+            td = max(places[j][2], day)
+        else:
+            td = day
+        trading_days[i:j] = [td] * (j - i)
+        i = j
+
+    def label(i):
+        k, minute, day = places[i]
+        ordinal = sum(lengths[:k]) + minute
+        end = min(math.ceil(ordinal / n) * n, total)
+        before = 0
+        for k2, ((o2, c2), length2) in enumerate(zip(layout, lengths)):
+            if before < end <= before + length2:
+                rel = o2 + (end - before) * 60000
+                # Ends in the night: on the night's own evening.
+                base = day if o2 < 0 else trading_days[i]
+                return to_ms(base) + rel
+            before += length2
+
+    key = pd.Series([label(i) for i in range(len(places))], index=frame.index)
     return list(merge(frame, key).iterrows())
 
 

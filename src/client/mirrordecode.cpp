@@ -1,6 +1,7 @@
 #include "feedra/mirrordecode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -68,7 +69,7 @@ struct UnpackState {
 
 #if FEEDRA_COLUMN_AVX2
 // True when the CPU runs the AVX2 path (tested once, at load time).
-const bool kHaveAvx2 = [] {
+const bool kCpuHasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
@@ -187,8 +188,11 @@ FEEDRA_AVX2 size_t unpackAvx2(const unsigned char* data, size_t fastEnd, UnpackS
     return i;
 }
 #else
-const bool kHaveAvx2 = false;
+const bool kCpuHasAvx2 = false;
 #endif
+// Columns opened while this is true take the vector path (see
+// setMirrorColumnVectorPath).
+std::atomic<bool> g_vectorPath{kCpuHasAvx2};
 
 // A column whose header and sizes were checked, read front to back a block
 // of values at a time. Every read stays inside the column's bit stream: a
@@ -384,6 +388,12 @@ void ColumnCursor::unpack(int32* out, size_t n) {
 
 }  // namespace
 
+bool mirrorColumnVectorPath() { return g_vectorPath.load(std::memory_order_relaxed); }
+
+void setMirrorColumnVectorPath(bool enabled) {
+    g_vectorPath.store(enabled && kCpuHasAvx2, std::memory_order_relaxed);
+}
+
 const char* mirrorColumnStatusText(MirrorColumnStatus status) {
     switch (status) {
         case MirrorColumnStatus::Ok: return "ok";
@@ -464,7 +474,8 @@ MirrorColumnStatus ColumnCursor::open(const unsigned char* column, size_t length
     m_smallMask = uint32_t(maskOf(h.smallWidth));
     m_running = static_cast<uint32_t>(h.effectiveBase());
     m_unpack = pickUnpack(h.isSigned, h.cumulative, h.largeCount > 0, h.smallWidth == 0);
-    m_vector = kHaveAvx2 && h.smallWidth <= kVectorMaxWidth && (h.largeCount == 0 || h.largeWidth <= kVectorMaxWidth);
+    m_vector = g_vectorPath.load(std::memory_order_relaxed) && h.smallWidth <= kVectorMaxWidth &&
+               (h.largeCount == 0 || h.largeWidth <= kVectorMaxWidth);
     return MirrorColumnStatus::Ok;
 }
 

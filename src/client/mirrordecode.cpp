@@ -118,11 +118,15 @@ FEEDRA_AVX2 size_t unpackAvx2(const unsigned char* data, size_t fastEnd, UnpackS
     size_t large = state.large, small = state.small;
     __m256i running = _mm256_set1_epi32(int(state.running));
     // A column of zeros (no large values, small width 0) reads only flags,
-    // at the flag cursor; other columns read up to 32 bits per value past
-    // the small cursor (the flag and large cursors are below it).
+    // at the flag cursor; one whose small values are all 0 reads flags and
+    // large fields, up to 32 bits per value past the large cursor; other
+    // columns read up to 32 bits per value past the small cursor (the flag
+    // and large cursors are below it).
     const bool flagsOnly = !HasLarge && SmallZero;
     size_t i = 0;
-    for (; n - i >= perBatch && (flagsOnly ? flagCursor + 64 : small + 32 * perBatch) <= fastEnd; i += perBatch) {
+    for (; n - i >= perBatch &&
+           (flagsOnly ? flagCursor + 64 : (SmallZero ? large : small) + 32 * perBatch) <= fastEnd;
+         i += perBatch) {
         uint32_t flags = 0;
         if (Signed || HasLarge) {
             uint64 word;
@@ -151,7 +155,9 @@ FEEDRA_AVX2 size_t unpackAvx2(const unsigned char* data, size_t fastEnd, UnpackS
                     _mm256_add_epi32(_mm256_set1_epi32(int(large)), _mm256_and_si256(before, low16));
                 const __m256i smallPos =
                     _mm256_add_epi32(_mm256_set1_epi32(int(small)), _mm256_srli_epi32(before, 16));
-                const __m256i pos = _mm256_blendv_epi8(smallPos, largePos, isLarge);
+                // With small values all 0, their lanes read at the large
+                // cursor (inside the stream) and mask the field away.
+                const __m256i pos = SmallZero ? largePos : _mm256_blendv_epi8(smallPos, largePos, isLarge);
                 const __m256i mask = _mm256_blendv_epi8(vSmallMask, vLargeMask, isLarge);
                 const size_t largeHere =
                     size_t(__builtin_popcount((flags >> (g * 8 * flagBits)) & largeFlagsOfGroup));
@@ -363,9 +369,11 @@ void ColumnCursor::unpack(int32* out, size_t n) {
             flagCursor += batch * flagBits;
         }
         // Every read of the batch starts below smallCursor + 32 * perBatch
-        // (the flag and large cursors never pass the small one): when that is
-        // 8 bytes before the stream's end, words are loaded without checks.
-        const bool fast = state.small + 32 * perBatch <= m_fastEnd;
+        // (the flag and large cursors never pass the small one), or below
+        // largeCursor + 32 * perBatch when the small values are all 0: when
+        // that is 8 bytes before the stream's end, words are loaded without
+        // checks.
+        const bool fast = (SmallZero && HasLarge ? state.large : state.small) + 32 * perBatch <= m_fastEnd;
         const bool anyLarge = HasLarge && (flags & largeFlags) != 0;
         if (fast) {
             if (anyLarge)
@@ -734,11 +742,13 @@ void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionar
 void putSnapshot(std::shared_ptr<FeedraAllData>& slot, MirrorSnapshots& out, const std::string& code,
                  std::shared_ptr<FeedraAllData>&& snapshot) {
     // One new reference for the two owners: the store takes a copy, `out`
-    // the snapshot itself. Rows usually come in code order: then the hint
-    // makes the insertion one comparison. A code already in `out` keeps its
-    // node and takes the new snapshot (the last row of a code wins).
+    // the snapshot itself. Rows usually come in code order: then the hint at
+    // the end makes the insertion two comparisons (a hint from try_emplace
+    // costs four or five). A code already in `out` keeps its node and takes
+    // the new snapshot (the last row of a code wins); the node made for it
+    // is dropped, and with it only a reference that the store also holds.
     slot = snapshot;
-    const MirrorSnapshots::iterator at = out.try_emplace(out.end(), code, std::move(snapshot));
+    const MirrorSnapshots::iterator at = out.emplace_hint(out.end(), code, std::move(snapshot));
     if (at->second.get() != slot.get()) at->second = slot;
 }
 

@@ -69,12 +69,13 @@ public:
 
     // Prints "ratio <label>: R (goal G)" from the "ratio" counter of the
     // interleaved benchmark `name`, with the lowest and highest run when the
-    // runs were repeated. `goal` is the goal's text, e.g. "<= 1.30". False
-    // when the benchmark did not run.
+    // runs were repeated. `goal` is the goal's text, e.g. "<= 1.30", or null
+    // for a ratio without one. False when the benchmark did not run.
     bool printRatio(const std::string& name, const std::string& label, const char* goal) const {
         auto r = ratio.find(name);
         if (r == ratio.end()) return false;
-        std::printf("ratio %s: %.2f (goal %s)", label.c_str(), r->second, goal);
+        std::printf("ratio %s: %.2f", label.c_str(), r->second);
+        if (goal != nullptr) std::printf(" (goal %s)", goal);
         auto runs = ratioRuns.find(name);
         if (runs != ratioRuns.end() && runs->second.size() > 1) {
             auto mm = std::minmax_element(runs->second.begin(), runs->second.end());

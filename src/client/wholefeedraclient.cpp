@@ -1,11 +1,13 @@
 #include "feedra/wholefeedraclient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
@@ -71,23 +73,61 @@ utils::DelayFormat makeStockLogFormat(const char* format, const std::string& mar
 // Keeps handlers given to the RPC layer away from a destroyed client. Each
 // handler holds a shared pointer to this object (never to the client) and
 // runs its body only between enter() and leave(); close() refuses every later
-// enter() and waits for the bodies already running. Its mutex is a leaf.
+// enter() and waits for the bodies already running on other threads. Its
+// mutex is a leaf.
+//
+// A client destroyed from inside one of its own handlers (a host callback
+// that deletes it) cannot wait for that handler: the destructor runs on top
+// of it. The destructor then abandons the client on its thread: the frames of
+// that handler, once the host's code returns to them, touch nothing of the
+// client again (abandonedHere) and leave its lock alone.
 class ClientLiveness {
 public:
     bool enter() {
         std::lock_guard<std::mutex> lock(m_mtx);
         if (m_closed) return false;
         ++m_active;
+        ++m_threads[std::this_thread::get_id()];
         return true;
     }
     void leave() {
         std::lock_guard<std::mutex> lock(m_mtx);
-        if (--m_active == 0) m_cv.notify_all();
+        std::map<std::thread::id, int>::iterator t = m_threads.find(std::this_thread::get_id());
+        if (t != m_threads.end() && --t->second == 0) m_threads.erase(t);
+        if (--m_active == 0 || m_waiting) m_cv.notify_all();
     }
-    void close() {
+    // Whether a handler body runs on the calling thread.
+    bool insideHere() const {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        return m_threads.count(std::this_thread::get_id()) != 0;
+    }
+    // Refuses every later enter() and waits for the bodies running on other
+    // threads (those of the calling thread, below it on its stack, cannot
+    // end first). False when it was closed already.
+    bool close() {
         std::unique_lock<std::mutex> lock(m_mtx);
+        if (m_closed) return false;
         m_closed = true;
-        m_cv.wait(lock, [this] { return m_active == 0; });
+        m_waiting = true;
+        m_cv.wait(lock, [this] {
+            std::map<std::thread::id, int>::const_iterator own = m_threads.find(std::this_thread::get_id());
+            return m_active == (own == m_threads.end() ? 0 : own->second);
+        });
+        m_waiting = false;
+        return true;
+    }
+    // The client is being destroyed from inside a handler on this thread.
+    void abandonHere() {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        m_abandonedBy = std::this_thread::get_id();
+        m_abandoned.store(true, std::memory_order_release);
+    }
+    // Whether the client was destroyed from inside a handler of this thread:
+    // the handler's frames must then return without touching it.
+    bool abandonedHere() const {
+        if (!m_abandoned.load(std::memory_order_acquire)) return false;
+        std::lock_guard<std::mutex> lock(m_mtx);
+        return m_abandonedBy == std::this_thread::get_id();
     }
 
     // enter() and leave() around one handler body.
@@ -105,11 +145,49 @@ public:
     };
 
 private:
-    std::mutex m_mtx;
+    mutable std::mutex m_mtx;
     std::condition_variable m_cv;
     bool m_closed = false;
+    bool m_waiting = false;
     int m_active = 0;
+    std::map<std::thread::id, int> m_threads;  // bodies running, per thread
+    std::thread::id m_abandonedBy;
+    std::atomic<bool> m_abandoned{false};
 };
+
+namespace {
+
+// Thrown through the decoders when the host destroyed the client from inside
+// its price-tick function.
+struct ClientAbandoned {};
+
+// The client lock of a handler frame that runs host code (the delivery of a
+// push): released as usual, unless the host destroyed the client from inside
+// that code, in which case the destructor has released it already.
+// `holds` counts these frames (changed only by the lock's owner), so that the
+// destructor knows how often to release the lock.
+class HandlerLock {
+public:
+    HandlerLock(boost::recursive_mutex& mtx, int& holds, const boost::shared_ptr<ClientLiveness>& life)
+        : m_mtx(mtx), m_holds(holds), m_life(life) {
+        m_mtx.lock();
+        ++m_holds;
+    }
+    ~HandlerLock() {
+        if (m_life->abandonedHere()) return;
+        --m_holds;
+        m_mtx.unlock();
+    }
+    HandlerLock(const HandlerLock&) = delete;
+    HandlerLock& operator=(const HandlerLock&) = delete;
+
+private:
+    boost::recursive_mutex& m_mtx;
+    int& m_holds;
+    boost::shared_ptr<ClientLiveness> m_life;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -131,11 +209,35 @@ WholeFeedraClient::WholeFeedraClient() : m_spLiveness(boost::make_shared<ClientL
 WholeFeedraClient::~WholeFeedraClient() {
     // First: no handler may enter from now on, and those inside finish.
     stopHandlers();
+    // Then the server is told: the mirror subscriptions end and the RPC
+    // client, which the engine keeps, closes its connection for good.
+    if (m_spRpcClient) {
+        for (const std::map<std::string, int64>::value_type& seq : m_mapMirrorSeq)
+            m_spRpcClient->unsubscribe("unsubscribeQuotesMirror", seq.second);
+        m_mapMirrorSeq.clear();
+        if (m_bConnectEvents) m_spRpcClient->unsubscribe(net::CONNECT_FUNC, m_nConnectSeq);
+        m_spRpcClient->close();
+    }
     // The timers are destroyed with m_mapTimer; their pending waits complete
     // with operation_aborted on the engine's threads and find the guard closed.
 }
 
-void WholeFeedraClient::stopHandlers() { m_spLiveness->close(); }
+void WholeFeedraClient::stopHandlers() {
+    if (m_spLiveness->insideHere() && !m_spLiveness->abandonedHere()) {
+        // Destroyed from inside one of its own handlers. That handler cannot
+        // end first, so it is abandoned instead: this thread lets go of the
+        // client lock the delivery holds (other handlers wait for it) and
+        // the handler's frames return without touching the client again.
+        if (enabled(log4cxx::Level::getError()))
+            jxStdLogNew(g_JXStdLogger, log4cxx::Level::getError(),
+                        "[wholefeedraclient] [client-(QuotePlatformID:%d)] destroyed from inside its own callback: "
+                        "the destructor does not wait for that callback; destroy the client from another thread",
+                        int(m_nPlatformId));
+        m_spLiveness->abandonHere();
+        for (; m_nHandlerHolds > 0; --m_nHandlerHolds) m_mtxClient.unlock();
+    }
+    m_spLiveness->close();
+}
 
 void WholeFeedraClient::run() {}
 
@@ -168,13 +270,21 @@ void WholeFeedraClient::init(int platformId) {
                               m_nPlatformId)
                           .str();
                   }));
-    for (const std::string& market : m_vecMarkets) {
-        boost::shared_ptr<boost::asio::io_service::strand> strand = engine().getStrand(kWholeFeedraName);
-        if (!strand) continue;
-        m_mapTimer[market] = boost::make_shared<boost::asio::deadline_timer>(strand->context());
-    }
+    makeMissingTimers();
     // A client without RPC client never connects: nothing to announce or watch.
     if (!m_spRpcClient) return;
+    if (m_bConnectEvents) {
+        // A later init: the connection events are heard already. Markets given
+        // since then are mirrored now when connected (else at the connection).
+        if (!m_bConnected) return;
+        const std::vector<std::string> markets = m_vecMarkets;
+        for (const std::string& market : markets)
+            if (m_mapMirrorSeq.find(market) == m_mapMirrorSeq.end()) {
+                subFeedraByMarket(market, m_nPlatformId);
+                if (m_nTimeoutSec > 0) updateTimer(market);
+            }
+        return;
+    }
     try {
         JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(), safeText([&] {
                       return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%d)] connecting "
@@ -183,11 +293,12 @@ void WholeFeedraClient::init(int platformId) {
                           .str();
                   }));
         boost::shared_ptr<ClientLiveness> life = m_spLiveness;
-        m_spRpcClient->emitSubscribe(net::CONNECT_FUNC, bson::BSONObj(),
-                                     [this, life](const bson::BSONObj& result, const bson::BSONObj& error, bool) {
-                                         ClientLiveness::Scope in(*life);
-                                         if (in) onConnected(result, error);
-                                     });
+        m_nConnectSeq = m_spRpcClient->emitSubscribe(
+            net::CONNECT_FUNC, bson::BSONObj(), [this, life](const bson::BSONObj& result, const bson::BSONObj& error, bool) {
+                ClientLiveness::Scope in(*life);
+                if (in) onConnected(result, error);
+            });
+        m_bConnectEvents = true;
     } catch (...) {
         // init ends here; nothing is passed on.
     }
@@ -203,23 +314,41 @@ void WholeFeedraClient::onConnected(bson::BSONObj result, bson::BSONObj error) {
                               m_nPlatformId % serverAddress() % serverPort() % error.toString())
                           .str();
                   }));
+        m_bConnected = false;
         return;
     }
+    m_bConnected = true;
     JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(), safeText([&] {
                   return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%d)] CONNECT to "
                                         "[VoFeedra]-[%s-%d] SUCCEED") %
                           m_nPlatformId % serverAddress() % serverPort())
                       .str();
               }));
+    // The engine runs now, whatever it did at init: markets whose timer could
+    // not be made then get it here.
+    makeMissingTimers();
     const std::vector<std::string> markets = m_vecMarkets;
     for (const std::string& market : markets) subFeedraByMarket(market, m_nPlatformId);
     if (m_nTimeoutSec > 0)
         for (const std::string& market : markets) updateTimer(market);
 }
 
+void WholeFeedraClient::makeMissingTimers() {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    for (const std::string& market : m_vecMarkets) {
+        if (m_mapTimer.find(market) != m_mapTimer.end()) continue;
+        // Empty while the engine is not running: the timer is made later.
+        boost::shared_ptr<boost::asio::io_service::strand> strand = engine().getStrand(kWholeFeedraName);
+        if (!strand) continue;
+        m_mapTimer[market] = boost::make_shared<boost::asio::deadline_timer>(strand->context());
+    }
+}
+
 int64 WholeFeedraClient::subFeedraByMarket(const std::string& market, int platformId) {
     boost::recursive_mutex::scoped_lock lock(m_mtxClient);
     if (!m_spRpcClient) return 0;
+    // One subscription per market at a time: two would apply every delta twice.
+    if (m_mapMirrorSeq.find(market) != m_mapMirrorSeq.end()) unSubFeedraByMarket(market, platformId);
     bson::BSONObjBuilder params;
     params.append("market", market);
     params.append("platform_id", platformId);
@@ -388,7 +517,7 @@ MirrorDecodeStatus WholeFeedraClient::processMarketFeedra(const std::string& mar
 MirrorDecodeStatus WholeFeedraClient::processFirstMarketFeedra(const std::string& market,
                                                                bson::BSONObj& document, SnapshotMap& out) {
     MirrorDecodeStatus status = decodeMirrorFullImage(market, document, m_mapCodeById[market], m_mapLatest[market],
-                                                      m_funcPriceTick, out);
+                                                      guardedPriceTick(), out);
     // A full image (even one whose rows proved malformed, since its dictionary
     // was taken) is a new base only when it decoded whole.
     if (status == MirrorDecodeStatus::Ok) m_mapWatch[market].stale = false;
@@ -405,7 +534,22 @@ MirrorDecodeStatus WholeFeedraClient::processSecondMarketFeedra(const std::strin
         requestFullImage(market);
         return MirrorDecodeStatus::Ok;
     }
-    return decodeMirrorDelta(market, document, m_mapCodeById[market], m_mapLatest[market], m_funcPriceTick, out);
+    return decodeMirrorDelta(market, document, m_mapCodeById[market], m_mapLatest[market], guardedPriceTick(), out);
+}
+
+// The host's price-tick function as the decoders call it: should the host
+// destroy the client from inside it, the decoding stops there (by an
+// exception that only doOnMarketFeedra sees) instead of going on in a
+// destroyed client.
+PriceTickFunc WholeFeedraClient::guardedPriceTick() const {
+    if (m_funcPriceTick.empty()) return PriceTickFunc();
+    const boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+    const PriceTickFunc f = m_funcPriceTick;
+    return [life, f](const std::string& market, const std::string& code) {
+        const float tick = f(market, code);
+        if (life->abandonedHere()) throw ClientAbandoned();
+        return tick;
+    };
 }
 
 // Marks the market's deltas as unusable and asks for a full image.
@@ -482,6 +626,7 @@ void WholeFeedraClient::unsubscribe(int64 id) {
         }
     }
     m_mapSubKey.erase(id);
+    m_mapCallbackFault.erase(id);
 }
 
 std::shared_ptr<FeedraAllData> WholeFeedraClient::getLatestFeedra(const TSMetaInfo& key) {
@@ -498,7 +643,8 @@ std::shared_ptr<FeedraAllData> WholeFeedraClient::getLatestFeedra(const TSMetaIn
 }
 
 void WholeFeedraClient::doOnMarketFeedra(const std::string& market, bson::BSONObj push) {
-    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    const boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+    HandlerLock lock(m_mtxClient, m_nHandlerHolds, life);
     SnapshotMap snapshots;
     bool dropped = false;
     try {
@@ -511,6 +657,7 @@ void WholeFeedraClient::doOnMarketFeedra(const std::string& market, bson::BSONOb
         dropped = status == MirrorDecodeStatus::Malformed;
     } catch (...) {
         // The BSON library's or the price-tick function's exception.
+        if (life->abandonedHere()) return;
         dropped = true;
     }
     if (dropped) {
@@ -521,12 +668,15 @@ void WholeFeedraClient::doOnMarketFeedra(const std::string& market, bson::BSONOb
     try {
         sendMarketFeedra(market, snapshots);
     } catch (...) {
+        if (life->abandonedHere()) return;
         logDeliveryException(market);
     }
 }
 
 void WholeFeedraClient::sendMarketFeedra(const std::string& market, const SnapshotMap& snapshots) {
-    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    // Held here, not through `this`: a callback may destroy the client.
+    const boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+    HandlerLock lock(m_mtxClient, m_nHandlerHolds, life);
     EntryIndex::const_iterator byMarket = m_indexSub.find(market);
     if (byMarket == m_indexSub.end()) return;
 
@@ -574,11 +724,45 @@ void WholeFeedraClient::sendMarketFeedra(const std::string& market, const Snapsh
             if (cb.second.empty()) continue;
             try {
                 cb.second(hit.snapshot);
+            } catch (const std::exception& e) {
+                if (life->abandonedHere()) return;
+                logCallbackException(market, hit.key.code, cb.first, e.what());
             } catch (...) {
-                logDeliveryException(market);
+                if (life->abandonedHere()) return;
+                logCallbackException(market, hit.key.code, cb.first, "unknown exception");
             }
+            // The callback destroyed the client: nothing of it may be touched.
+            if (life->abandonedHere()) return;
         }
     }
+}
+
+// At most one line per subscription per watchdog period (one second at least):
+// a callback that throws at every push would otherwise flood the log. The next
+// line written tells how many were left out.
+void WholeFeedraClient::logCallbackException(const std::string& market, const std::string& code, int64 id,
+                                             const char* what) {
+    CallbackFault& fault = m_mapCallbackFault[id];
+    const int64 now = steadyMs();
+    const int64 period = int64(std::max<int32>(m_nTimeoutSec, 1)) * 1000;
+    if (fault.lastLogMs >= 0 && now - fault.lastLogMs < period) {
+        ++fault.suppressed;
+        return;
+    }
+    if (enabled(log4cxx::Level::getWarn())) {
+        if (fault.suppressed == 0)
+            jxStdLogNew(g_JXStdLogger, log4cxx::Level::getWarn(),
+                        "[exception] function = %s, market = %s, code = %s, subscription = %lld, error: %s",
+                        kDeliveryFunction, market.c_str(), code.c_str(), (long long)id, what);
+        else
+            jxStdLogNew(g_JXStdLogger, log4cxx::Level::getWarn(),
+                        "[exception] function = %s, market = %s, code = %s, subscription = %lld, error: %s "
+                        "(%lld more since the last line)",
+                        kDeliveryFunction, market.c_str(), code.c_str(), (long long)id, what,
+                        (long long)fault.suppressed);
+    }
+    fault.lastLogMs = now;
+    fault.suppressed = 0;
 }
 
 void WholeFeedraClient::processStockLog(bool good, std::string market, std::string code, int level,

@@ -2,6 +2,8 @@
 // record constructors from file records, and the writers and readers.
 #include "feedra/recordfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #include "feedra/bardata.h"
@@ -29,7 +32,26 @@ inline int32 low32(int64 v) { return static_cast<int32>(static_cast<std::uint32_
 
 inline int32 secondsOf(int64 ms) { return low32(ms / 1000); }
 
-inline int64 amountOf(double a) {
+// Whether a time in ms fits a file's 32-bit seconds field; from 2038 on it
+// would wrap to a time in 1901.
+inline bool fitsSeconds(int64 ms) {
+    int64 s = ms / 1000;
+    return s >= std::numeric_limits<int32>::min() && s <= std::numeric_limits<int32>::max();
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A stored scaled price read back: the out-of-range marker is no price.
+inline double priceOf(int32 stored, double factor) {
+    return stored == kInvalidPrice ? kNaN : stored / factor;
+}
+
+// A stored amount read back: the out-of-range marker is no amount.
+inline double amountOf(int64 stored) {
+    return stored == kInvalidAmount ? kNaN : static_cast<double>(stored);
+}
+
+inline int64 storedAmount(double a) {
     // [-2^63, 2^63): every double in it converts exactly after truncation.
     if (a >= -9223372036854775808.0 && a < 9223372036854775808.0) return static_cast<int64>(a);
     return kInvalidAmount;
@@ -86,25 +108,52 @@ void readRecords(FILE* file, int64 count, Make make) {
     }
 }
 
-// Writes one file record per R of `records`, converted by `convert`, in set
-// order; returns the number of records the stream accepted whole.
-template <typename R, typename P, typename Convert>
-int writeRecords(FILE* file, const FeedraBaseSet& records, Convert convert) {
+// The record of `element` when it is an R, else null. The exact type is
+// tested first: it is the common case and much cheaper than the cast.
+template <typename R>
+inline const R* recordOf(const std::shared_ptr<FeedraBase>& element) {
+    const FeedraBase* p = element.get();
+    if (!p) return nullptr;
+    if (typeid(*p) == typeid(R)) return static_cast<const R*>(p);
+    return dynamic_cast<const R*>(p);
+}
+
+// Writes one file record per R of `records` whose time fits the form
+// (`fits`), converted by `convert`, in set order; returns the number of
+// records the stream accepted whole. A short write ends the writing: a record
+// after a gap would land out of place.
+template <typename R, typename P, typename Fits, typename Convert>
+int writeRecords(FILE* file, const FeedraBaseSet& records, Fits fits, Convert convert) {
     P buffer[kChunkRecords];
     size_t used = 0;
     int64 written = 0;
     for (const auto& element : records) {
-        const R* r = dynamic_cast<const R*>(element.get());
-        if (!r) continue;
-        buffer[used] = P();
+        const R* r = recordOf<R>(element);
+        if (!r || !fits(*r)) continue;
         convert(*r, buffer[used]);
         if (++used == kChunkRecords) {
-            written += static_cast<int64>(fwrite(buffer, sizeof(P), used, file));
+            size_t put = fwrite(buffer, sizeof(P), used, file);
+            written += static_cast<int64>(put);
+            if (put < used) return static_cast<int>(std::min<int64>(written, std::numeric_limits<int>::max()));
             used = 0;
         }
     }
     if (used) written += static_cast<int64>(fwrite(buffer, sizeof(P), used, file));
     return static_cast<int>(std::min<int64>(written, std::numeric_limits<int>::max()));
+}
+
+// Whether the next byte written to the stream lands at offset 0 of its file.
+// A stream opened for appending writes at the end whatever its position says;
+// a stream that cannot tell its position is taken to be fresh.
+bool writesAtStart(FILE* file) {
+    off_t position = ftello(file);
+    if (position < 0) return true;
+    if (position > 0) return false;
+    int flags = fcntl(fileno(file), F_GETFL);
+    if (flags == -1 || !(flags & O_APPEND)) return true;
+    struct stat st;
+    if (fflush(file) != 0 || fstat(fileno(file), &st) != 0) return false;
+    return st.st_size == 0;
 }
 
 template <typename T>
@@ -129,7 +178,7 @@ void fillBarHead(const KLineData& bar, P& out, double factor) {
     out.closePrice = scaledPrice(bar.closePrice, factor);
     out.valueD = scaledPrice(bar.valueD, factor);
     out.volume = low32(bar.volume);
-    out.amount = amountOf(bar.amount);
+    out.amount = storedAmount(bar.amount);
     out.openInterest = low32(bar.openInterest);
     out.adjustFactor = toFloat(bar.adjustFactor);
     out.cumulativeAdjustFactor = toFloat(bar.cumulativeAdjustFactor);
@@ -138,13 +187,13 @@ void fillBarHead(const KLineData& bar, P& out, double factor) {
 template <typename P>
 void readBarHead(KLineData& bar, const P& in, double factor) {
     bar.time = static_cast<int64>(in.time) * 1000;
-    bar.openPrice = in.openPrice / factor;
-    bar.highPrice = in.highPrice / factor;
-    bar.lowPrice = in.lowPrice / factor;
-    bar.closePrice = in.closePrice / factor;
-    bar.valueD = in.valueD / factor;
+    bar.openPrice = priceOf(in.openPrice, factor);
+    bar.highPrice = priceOf(in.highPrice, factor);
+    bar.lowPrice = priceOf(in.lowPrice, factor);
+    bar.closePrice = priceOf(in.closePrice, factor);
+    bar.valueD = priceOf(in.valueD, factor);
     bar.volume = in.volume;
-    bar.amount = static_cast<double>(in.amount);
+    bar.amount = amountOf(in.amount);
     bar.openInterest = in.openInterest;
     // The stored factors are not read back: a bar read from a file is
     // unadjusted.
@@ -158,7 +207,7 @@ template <typename S, typename P>
 void fillSnapshotHead(const S& s, P& out, double factor) {
     out.time = s.time;
     out.lastPrice = scaledPrice(s.lastPrice, factor);
-    out.amount = amountOf(s.amount);
+    out.amount = storedAmount(s.amount);
     out.volume = low32(s.volume);
     out.openInterest = s.openInterest;
     out.value4 = scaledPrice(s.value4, factor);
@@ -173,17 +222,17 @@ void fillSnapshotHead(const S& s, P& out, double factor) {
 template <typename S, typename P>
 void readSnapshotHead(S& s, const P& in, double factor) {
     s.time = in.time;
-    s.lastPrice = in.lastPrice / factor;
-    s.amount = static_cast<double>(in.amount);
+    s.lastPrice = priceOf(in.lastPrice, factor);
+    s.amount = amountOf(in.amount);
     s.volume = in.volume;
     s.openInterest = in.openInterest;
-    s.value4 = in.value4 / factor;
+    s.value4 = priceOf(in.value4, factor);
     s.value5 = in.value5;
-    s.openPrice = in.openPrice / factor;
-    s.highPrice = in.highPrice / factor;
-    s.valueB = in.valueB / factor;
-    s.lowPrice = in.lowPrice / factor;
-    s.lastClose = in.lastClose / factor;
+    s.openPrice = priceOf(in.openPrice, factor);
+    s.highPrice = priceOf(in.highPrice, factor);
+    s.valueB = priceOf(in.valueB, factor);
+    s.lowPrice = priceOf(in.lowPrice, factor);
+    s.lastClose = priceOf(in.lastClose, factor);
 }
 
 template <typename S, typename P, int N>
@@ -199,9 +248,9 @@ void fillLevels(const S& s, P& out, double factor) {
 template <typename S, typename P, int N>
 void readLevels(S& s, const P& in, double factor) {
     for (int i = 0; i < N; ++i) {
-        s.askPrices[i] = in.askPrices[i] / factor;
+        s.askPrices[i] = priceOf(in.askPrices[i], factor);
         s.askVolumes[i] = in.askVolumes[i];
-        s.bidPrices[i] = in.bidPrices[i] / factor;
+        s.bidPrices[i] = priceOf(in.bidPrices[i], factor);
         s.bidVolumes[i] = in.bidVolumes[i];
     }
 }
@@ -266,17 +315,20 @@ KLineData::KLineData(const PersistKLineData& record, double priceFactor) {
 
 KLineData::KLineData(const PersistKLineDataV2& record, double priceFactor) {
     readBarHead(*this, record, priceFactor);
-    lastClose = record.lastClose / priceFactor;
+    lastClose = priceOf(record.lastClose, priceFactor);
     valueC = record.valueC;
     CQuoteObjStat::constructor(CQuoteObjStat::KLINE);
 }
 
 int KLineData::writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) {
     if (!file) return -1;
-    const int64 magic = kBarFileMagic;
-    fwrite(&magic, sizeof magic, 1, file);
+    // The magic heads the file: bars appended to a series follow its records.
+    if (writesAtStart(file)) {
+        const int64 magic = kBarFileMagic;
+        if (fwrite(&magic, sizeof magic, 1, file) != 1) return 0;
+    }
     return writeRecords<KLineData, PersistKLineDataV2>(
-        file, records,
+        file, records, [](const KLineData& bar) { return fitsSeconds(bar.time); },
         [priceFactor](const KLineData& bar, PersistKLineDataV2& p) { bar.toPersistKLineDataV2(p, priceFactor); });
 }
 
@@ -397,7 +449,8 @@ BuySellData::BuySellData(const PersistBuySellData& record) {
 int BuySellData::writeToFile(FILE* file, const FeedraBaseSet& records, double) {
     if (!file) return -1;
     return writeRecords<BuySellData, PersistBuySellData>(
-        file, records, [](const BuySellData& r, PersistBuySellData& p) { r.toPersistBuySelldata(p); });
+        file, records, [](const BuySellData& r) { return fitsSeconds(r.time); },
+        [](const BuySellData& r, PersistBuySellData& p) { r.toPersistBuySelldata(p); });
 }
 
 void BuySellData::readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
@@ -452,7 +505,7 @@ FinancialData::FinancialData(const PersistFinancialData& record) {
     time = static_cast<int64>(record.time) * 1000;
     valueT = record.valueT;
     valueN = record.valueN;
-    valueD = record.valueD;
+    valueD = record.valueD == kInvalidPrice ? kNaN : record.valueD;
     text = record.text;
 }
 
@@ -462,11 +515,12 @@ int FinancialData::writeToFile(FILE* file, const FeedraBaseSet& records, double)
     unsigned char bytes[kFinancialFileRecordSize];
     PersistFinancialData p;
     for (const auto& element : records) {
-        const FinancialData* r = dynamic_cast<const FinancialData*>(element.get());
-        if (!r) continue;
+        const FinancialData* r = recordOf<FinancialData>(element);
+        if (!r || !fitsSeconds(r->time)) continue;
         r->toPersistFinanciadata(p);
         encodeFinancial(p, bytes);
-        if (fwrite(bytes, sizeof bytes, 1, file) == 1) ++written;
+        if (fwrite(bytes, sizeof bytes, 1, file) != 1) break;
+        ++written;
     }
     return written;
 }
@@ -485,7 +539,7 @@ int DividData::writeToFile(FILE* file, const FeedraBaseSet& records, double) {
     int written = 0;
     unsigned char bytes[kDividFileRecordSize];
     for (const auto& element : records) {
-        const DividData* r = dynamic_cast<const DividData*>(element.get());
+        const DividData* r = recordOf<DividData>(element);
         if (!r) continue;
         std::memset(bytes, 0, sizeof bytes);  // reserved and padding bytes
         put(bytes, 8, r->time);
@@ -499,7 +553,8 @@ int DividData::writeToFile(FILE* file, const FeedraBaseSet& records, double) {
         put(bytes, 72, r->adjustFactor);
         put(bytes, 80, r->value6);
         put(bytes, 88, r->value9);
-        if (fwrite(bytes, sizeof bytes, 1, file) == 1) ++written;
+        if (fwrite(bytes, sizeof bytes, 1, file) != 1) break;
+        ++written;
     }
     return written;
 }

@@ -720,20 +720,21 @@ struct RowTarget {
 
 void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
                 size_t prefetchLines, RowTarget* targets) {
+    // In three passes over the block, so that each pass's lookups (whose
+    // cache misses dominate) are independent and run side by side.
     for (size_t i = 0; i < block; ++i) {
         const MirrorCodeById::const_iterator known = dictionary.find(ids.at(i));
-        if (known == dictionary.end()) {
-            targets[i] = RowTarget{nullptr, nullptr};
-            continue;
-        }
-        const MirrorLatestByCode::iterator held = latest.find(known->second);
-        if (held == latest.end()) {
-            targets[i] = RowTarget{&known->second, nullptr};
-            continue;
-        }
-        targets[i] = RowTarget{&known->second, &held->second};
-        // The snapshot the row replaces (full image) or copies (delta).
-        const char* snapshot = reinterpret_cast<const char*>(held->second.get());
+        targets[i] = RowTarget{known == dictionary.end() ? nullptr : &known->second, nullptr};
+    }
+    for (size_t i = 0; i < block; ++i) {
+        if (targets[i].code == nullptr) continue;
+        const MirrorLatestByCode::iterator held = latest.find(*targets[i].code);
+        if (held != latest.end()) targets[i].slot = &held->second;
+    }
+    // The snapshot each row replaces (full image) or copies (delta).
+    for (size_t i = 0; i < block; ++i) {
+        if (targets[i].slot == nullptr) continue;
+        const char* snapshot = reinterpret_cast<const char*>(targets[i].slot->get());
         for (size_t line = 0; line < prefetchLines; ++line) __builtin_prefetch(snapshot + 64 * line);
     }
 }

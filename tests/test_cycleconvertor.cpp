@@ -4,11 +4,13 @@
 // own stamping rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "feedra/cycleconvertor.h"
@@ -349,6 +351,93 @@ TEST_F(CycleConvertorTest, MinuteBarsOnEverySessionShape) {
             expectSameBars(unshare(sharedOut), want, "shared form");
         }
     }
+}
+
+// Shared form: a group whose first or last record is not a bar makes no bar,
+// records of another kind inside a group count nothing, and buy/sell requests
+// sum their own records per group.
+TEST_F(CycleConvertorTest, SharedMinuteGroupsOfMixedKinds) {
+    useSections(kStockHours);
+    BarMaker maker;
+    std::vector<KLineData> bars;
+    appendMinuteBars(bars, maker, 20240103, kStockHours);  // 240 bars, 48 groups of 5
+    auto in = share(bars);
+    auto buySell = [](int64 t, int64 a, int64 b) {
+        auto r = std::make_shared<BuySellData>();
+        r->time = t;
+        r->value0 = a;
+        r->value1 = b;
+        return r;
+    };
+    for (size_t i : {0, 7, 14}) in[i] = buySell(bars[i].time, 1, 2);  // first, middle, last
+    std::vector<std::shared_ptr<FeedraBase>> out;
+    ASSERT_EQ(conv.convert(in, out, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute, request), 0);
+    std::vector<KLineData> want;
+    ASSERT_EQ(conv.convert(bars, want, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute, request), 0);
+    ASSERT_EQ(want.size(), 48u);
+    // Group 1 (bars 5 to 9) without bar 7.
+    KLineData& g1 = want[1];
+    g1.highPrice = std::max({bars[5].highPrice, bars[6].highPrice, bars[8].highPrice, bars[9].highPrice});
+    g1.lowPrice = std::min({bars[5].lowPrice, bars[6].lowPrice, bars[8].lowPrice, bars[9].lowPrice});
+    g1.volume -= bars[7].volume;
+    g1.amount = bars[5].amount + bars[6].amount + bars[8].amount + bars[9].amount;
+    want.erase(want.begin() + 2);  // group 2 ends with a buy/sell record
+    want.erase(want.begin());      // group 0 starts with one
+    expectSameBars(unshare(out), want, "mixed kinds");
+
+    // A buy/sell request over buy/sell records.
+    std::vector<std::shared_ptr<FeedraBase>> totals;
+    for (size_t i = 0; i < bars.size(); ++i)
+        totals.push_back(buySell(bars[i].time, static_cast<int64>(i), 2 * static_cast<int64>(i)));
+    auto buySellRequest = std::make_shared<TSMRequest>();
+    buySellRequest->meta.type = 4002;
+    out.clear();
+    ASSERT_EQ(conv.convert(totals, out, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute,
+                           buySellRequest),
+              0);
+    ASSERT_EQ(out.size(), 48u);
+    for (size_t g = 0; g < out.size(); ++g) {
+        auto* r = dynamic_cast<BuySellData*>(out[g].get());
+        ASSERT_NE(r, nullptr) << g;
+        const int64 sum = static_cast<int64>(25 * g + 10);  // 5g + (5g+1) + ... + (5g+4)
+        EXPECT_EQ(r->time, bars[5 * g + 4].time) << g;
+        EXPECT_EQ(r->value0, sum) << g;
+        EXPECT_EQ(r->value1, 2 * sum) << g;
+    }
+}
+
+// The records a conversion makes are the caller's: each lives as long as
+// someone holds it (and no longer: a weak pointer expires), past the
+// converter and the output, and may be released on any thread.
+TEST_F(CycleConvertorTest, SharedRecordsOutliveTheConversion) {
+    BarMaker maker;
+    std::vector<KLineData> bars;
+    for (int d : {20240102, 20240103, 20240104}) appendMinuteBars(bars, maker, d, kStockHours);
+    std::vector<KLineData> want;
+    std::shared_ptr<FeedraBase> kept;
+    std::weak_ptr<FeedraBase> dropped;
+    std::vector<std::shared_ptr<FeedraBase>> mine, theirs;
+    {
+        CycleConvertor c;
+        c.setQuoteSub(std::make_shared<FixedSections>(sectionsOn(20240102, kStockHours)));
+        ASSERT_EQ(c.convert(bars, want, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute, request), 0);
+        std::vector<std::shared_ptr<FeedraBase>> out;
+        ASSERT_EQ(c.convert(share(bars), out, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute,
+                            request),
+                  0);
+        ASSERT_EQ(out.size(), want.size());
+        kept = out[37];
+        dropped = out[38];
+        EXPECT_EQ(kept.use_count(), 2);
+        for (size_t i = 0; i < out.size(); ++i) (i % 2 ? mine : theirs).push_back(out[i]);
+    }
+    EXPECT_FALSE(dropped.expired());
+    std::thread other([&theirs] { theirs.clear(); });
+    mine.clear();
+    other.join();
+    EXPECT_TRUE(dropped.expired());
+    ASSERT_EQ(kept.use_count(), 1);
+    expectSameBars(unshare({kept}), {want[37]}, "kept record");
 }
 
 // The bars the sessions give, by hand: no bar on a day without a

@@ -8,7 +8,9 @@
 #include <limits>
 #include <memory>
 
+#include "barfold.h"
 #include "jxservice/stocktypecenter.h"
+#include "recordarena.h"
 #include "seriesmath.h"
 #include "utils/singleton.h"
 #include "utils/timeutil.h"
@@ -211,6 +213,8 @@ public:
     int64 time(const Series& in, size_t i) const {
         return m_time.empty() ? timeOf(in[i]) : m_time[i];
     }
+    // The same, given bar i's own time.
+    int64 timeAt(size_t i, int64 own) const { return m_time.empty() ? own : m_time[i]; }
 
     // The stamp of a group ending at `tag` whose last bar is bar i.
     int64 stamp(int64 tag, size_t i) const {
@@ -416,6 +420,70 @@ struct CycleConvertor::Impl {
         return 0;
     }
 
+    // Groups of the shared walk merged by pushData, whatever their kind.
+    struct RangeGroups {
+        const SharedSeries& in;
+        std::shared_ptr<TSMRequest>& request;
+        size_t g = 0;
+        void start(size_t j, const FeedraBase*) { g = j; }
+        void add(const FeedraBase*) {}
+        void emit(size_t j, int64 time, SharedSeries& out) { pushData(in, g, j, time, out, request); }
+    };
+
+    // Groups of bars, folded as the walk passes each record: the same bar as
+    // pushData of the group (nothing when its first or last record is not a
+    // bar), with every record read once.
+    struct BarGroups {
+        series::RecordArena<KLineData> arena;
+        const KLineData* first = nullptr;
+        const KLineData* last = nullptr;
+        series::BarFold fold;
+        void start(size_t, const FeedraBase* record) {
+            first = last = series::asBar(record);
+            fold = series::BarFold();
+            if (last) fold.add(*last);
+        }
+        void add(const FeedraBase* record) {
+            last = series::asBar(record);
+            if (last) fold.add(*last);
+        }
+        void emit(size_t, int64 time, SharedSeries& out) {
+            if (!first || !last) return;
+            std::shared_ptr<KLineData> merged = arena.make();
+            fold.finish(*first, *last, time, *merged);
+            out.push_back(std::move(merged));
+        }
+    };
+
+    // The walk of the shared form over consecutive pairs of records (see
+    // convertMins). Records past the last tag are dropped.
+    template <typename Groups>
+    static void walkShared(const SharedSeries& in, SharedSeries& out, const NightMap& night,
+                           const std::vector<int64>& tags, TagIt it, bool foreign, Groups& groups) {
+        const size_t n = in.size();
+        const FeedraBase* record = in[0].get();
+        int64 cur = night.timeAt(0, record ? record->time : 0);
+        groups.start(0, record);
+        for (size_t j = 1; j < n; ++j) {
+            const int64 prev = cur;
+            record = in[j].get();
+            cur = night.timeAt(j, record ? record->time : 0);
+            it = seek(it, tags.cend(), prev);
+            if (it == tags.cend()) return;  // the rest is dropped
+            const int64 tag = *it;
+            // Outside foreign markets a bar ends only at a tag of its own
+            // calendar day (on its trading day's layout).
+            if (prev <= tag && tag < cur && (foreign || dayNumber(prev) == dayNumber(tag))) {
+                groups.emit(j, night.stamp(tag, j - 1), out);
+                groups.start(j, record);
+            } else {
+                groups.add(record);
+            }
+        }
+        it = seek(it, tags.cend(), cur);
+        if (it != tags.cend()) groups.emit(n, night.stamp(*it, n - 1), out);
+    }
+
     static int convertMins(CycleConvertor& self, const SharedSeries& in, SharedSeries& out,
                            const std::string& market, const std::string& code, int64 targetPeriod,
                            std::shared_ptr<TSMRequest>& request) {
@@ -424,29 +492,14 @@ struct CycleConvertor::Impl {
         std::vector<int64>::const_iterator it;
         if (prepareMins(self, in, out, market, code, targetPeriod, night, tags, it) != 0)
             return 2;
-        const size_t n = in.size();
         const bool foreign = isForeignMarket(market);
-        size_t g = 0;
-        bool ended = false;
-        for (size_t j = 1; j < n; ++j) {
-            const int64 prev = night->time(in, j - 1);
-            const int64 cur = night->time(in, j);
-            it = seek(it, tags.cend(), prev);
-            if (it == tags.cend()) {
-                ended = true;
-                break;
-            }
-            const int64 tag = *it;
-            // Outside foreign markets a bar ends only at a tag of its own
-            // calendar day (on its trading day's layout).
-            if (prev <= tag && tag < cur && (foreign || dayNumber(prev) == dayNumber(tag))) {
-                pushData(in, g, j, night->stamp(tag, j - 1), out, request);
-                g = j;
-            }
-        }
-        if (!ended) {
-            it = seek(it, tags.cend(), night->time(in, n - 1));
-            if (it != tags.cend()) pushData(in, g, n, night->stamp(*it, n - 1), out, request);
+        const int32 type = request ? request->meta.type : 0;
+        if (type == series::kBuySellType || type == series::kPriceVolumeType) {
+            RangeGroups groups{in, request};
+            walkShared(in, out, *night, tags, it, foreign, groups);
+        } else {
+            BarGroups groups;
+            walkShared(in, out, *night, tags, it, foreign, groups);
         }
         if (targetPeriod == kDayMs) {
             const bool wp = market == "WP";

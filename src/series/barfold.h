@@ -19,11 +19,13 @@ constexpr int32 kBuySellType = 4002;
 constexpr int32 kPriceVolumeType = 4003;
 
 // The record as a bar, or null. Bars are by far the most common records in a
-// series: their exact type is checked first, which costs a pointer compare
-// where a cast walks the class hierarchy.
+// series: their exact type is checked first, by the identity of the type's
+// description (one table of it, the library's, for every bar), which costs a
+// pointer compare where a cast walks the class hierarchy; any other record,
+// or a bar whose description is another copy, takes the cast.
 inline const KLineData* asBar(const FeedraBase* record) {
     if (!record) return nullptr;
-    if (typeid(*record) == typeid(KLineData)) return static_cast<const KLineData*>(record);
+    if (&typeid(*record) == &typeid(KLineData)) return static_cast<const KLineData*>(record);
     return dynamic_cast<const KLineData*>(record);
 }
 

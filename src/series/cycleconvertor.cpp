@@ -215,6 +215,8 @@ public:
     }
     // The same, given bar i's own time.
     int64 timeAt(size_t i, int64 own) const { return m_time.empty() ? own : m_time[i]; }
+    // The moved times of every bar, or null while no bar moves.
+    const int64* movedTimes() const { return m_time.empty() ? nullptr : m_time.data(); }
 
     // The stamp of a group ending at `tag` whose last bar is bar i.
     int64 stamp(int64 tag, size_t i) const {
@@ -430,31 +432,6 @@ struct CycleConvertor::Impl {
         void emit(size_t j, int64 time, SharedSeries& out) { pushData(in, g, j, time, out, request); }
     };
 
-    // Groups of bars, folded as the walk passes each record: the same bar as
-    // pushData of the group (nothing when its first or last record is not a
-    // bar), with every record read once.
-    struct BarGroups {
-        series::RecordArena<KLineData> arena;
-        const KLineData* first = nullptr;
-        const KLineData* last = nullptr;
-        series::BarFold fold;
-        void start(size_t, const FeedraBase* record) {
-            first = last = series::asBar(record);
-            fold = series::BarFold();
-            if (last) fold.add(*last);
-        }
-        void add(const FeedraBase* record) {
-            last = series::asBar(record);
-            if (last) fold.add(*last);
-        }
-        void emit(size_t, int64 time, SharedSeries& out) {
-            if (!first || !last) return;
-            std::shared_ptr<KLineData> merged = arena.make();
-            fold.finish(*first, *last, time, *merged);
-            out.push_back(std::move(merged));
-        }
-    };
-
     // The walk of the shared form over consecutive pairs of records (see
     // convertMins). Records past the last tag are dropped.
     template <typename Groups>
@@ -468,8 +445,10 @@ struct CycleConvertor::Impl {
             const int64 prev = cur;
             record = in[j].get();
             cur = night.timeAt(j, record ? record->time : 0);
-            it = seek(it, tags.cend(), prev);
-            if (it == tags.cend()) return;  // the rest is dropped
+            if (*it < prev) {
+                it = seek(it, tags.cend(), prev);
+                if (it == tags.cend()) return;  // the rest is dropped
+            }
             const int64 tag = *it;
             // Outside foreign markets a bar ends only at a tag of its own
             // calendar day (on its trading day's layout).
@@ -482,6 +461,52 @@ struct CycleConvertor::Impl {
         }
         it = seek(it, tags.cend(), cur);
         if (it != tags.cend()) groups.emit(n, night.stamp(*it, n - 1), out);
+    }
+
+    // The same walk for bars: each record is folded into its group as the
+    // walk passes it, which gives the bar pushData would make of the group
+    // (nothing when the group's first or last record is not a bar) with
+    // every record read once; the merged bars are carved from blocks.
+    static void walkSharedBars(const SharedSeries& in, SharedSeries& out, const NightMap& night,
+                               const std::vector<int64>& tags, TagIt it, bool foreign) {
+        series::RecordArena<KLineData> arena;
+        const int64* moved = night.movedTimes();
+        const TagIt tagEnd = tags.cend();
+        const size_t n = in.size();
+        const FeedraBase* record = in[0].get();
+        const KLineData* first = series::asBar(record);
+        const KLineData* last = first;
+        series::BarFold fold;
+        if (last) fold.add(*last);
+        int64 cur = moved ? moved[0] : record ? record->time : 0;
+        auto emit = [&](int64 time) {
+            if (!first || !last) return;
+            std::shared_ptr<KLineData> merged = arena.make();
+            fold.finish(*first, *last, time, *merged);
+            out.push_back(std::move(merged));
+        };
+        for (size_t j = 1; j < n; ++j) {
+            const int64 prev = cur;
+            record = in[j].get();
+            cur = moved ? moved[j] : record ? record->time : 0;
+            if (*it < prev) {
+                it = seek(it, tagEnd, prev);
+                if (it == tagEnd) return;  // the rest is dropped
+            }
+            const int64 tag = *it;
+            const KLineData* bar = series::asBar(record);
+            // Outside foreign markets a bar ends only at a tag of its own
+            // calendar day (on its trading day's layout).
+            if (prev <= tag && tag < cur && (foreign || dayNumber(prev) == dayNumber(tag))) {
+                emit(night.stamp(tag, j - 1));
+                first = bar;
+                fold = series::BarFold();
+            }
+            last = bar;
+            if (bar) fold.add(*bar);
+        }
+        it = seek(it, tagEnd, cur);
+        if (it != tagEnd) emit(night.stamp(*it, n - 1));
     }
 
     static int convertMins(CycleConvertor& self, const SharedSeries& in, SharedSeries& out,
@@ -498,8 +523,7 @@ struct CycleConvertor::Impl {
             RangeGroups groups{in, request};
             walkShared(in, out, *night, tags, it, foreign, groups);
         } else {
-            BarGroups groups;
-            walkShared(in, out, *night, tags, it, foreign, groups);
+            walkSharedBars(in, out, *night, tags, it, foreign);
         }
         if (targetPeriod == kDayMs) {
             const bool wp = market == "WP";

@@ -26,7 +26,7 @@ struct Block {
 };
 
 constexpr size_t kHeld = size_t(1) << 40;
-constexpr size_t kBlockBytes = 8 * 1024;
+constexpr size_t kBlockBytes = 4 * 1024;
 
 // Gives the block up on the arena's side: the records not yet released keep
 // it, and the last of them frees it.

@@ -133,8 +133,12 @@ DayLayout layoutOf(const std::vector<std::pair<int64, int64>>& sections) {
 void layTags(const DayLayout& layout, int64 first, int64 last, int64 P, std::vector<int64>& tags) {
     const int64 dayStart = dayStartUtc8(first);
     const int64 dayLimit = dayStartUtc8(last) + 2 * kDayMs;
+    // A section of length L ends at most L / P + 2 bars of a day.
+    int64 perDay = 0;
+    for (const auto& s : layout) perDay += (s.second - s.first) / P + 2;
     tags.clear();
-    tags.reserve(static_cast<size_t>(std::min((dayLimit - dayStart) / P, kMaxTagReserve)));
+    tags.reserve(static_cast<size_t>(
+        std::min(((dayLimit - dayStart) / kDayMs + 1) * perDay, kMaxTagReserve)));
     const size_t lastSection = layout.size() - 1;
     for (int64 D = dayStart; D <= dayLimit; D += kDayMs) {
         int64 carry = 0;
@@ -381,7 +385,8 @@ struct CycleConvertor::Impl {
     static int prepareMins(CycleConvertor& self, const Series& in, Series& out,
                            const std::string& market, const std::string& code,
                            int64 targetPeriod, std::unique_ptr<NightMap>& night,
-                           std::vector<int64>& tags, std::vector<int64>::const_iterator& it) {
+                           std::vector<int64>& tags, std::vector<int64>::const_iterator& it,
+                           bool keepOld = false) {
         if (in.empty() || !validPeriod(targetPeriod) || !self.m_pQuoteSub) return 2;
         const std::vector<std::pair<int64, int64>> sections =
             self.m_pQuoteSub->getTradingSections(market, code);
@@ -393,9 +398,10 @@ struct CycleConvertor::Impl {
         if (!validSpan(first, last)) return 2;
         layTags(layout, first, last, targetPeriod, tags);
         if (tags.empty()) return 2;
-        out.clear();
-        reserveOutput(out, in.size(), first, last, targetPeriod, 2);
         it = std::lower_bound(tags.cbegin(), tags.cend(), first);
+        // `keepOld`: the caller replaces the old records itself as it goes.
+        if (!keepOld || it == tags.cend()) out.clear();
+        reserveOutput(out, in.size(), first, last, targetPeriod, 2);
         return it == tags.cend() ? 2 : 0;
     }
 
@@ -469,6 +475,15 @@ struct CycleConvertor::Impl {
     // every record read once; the merged bars are carved from blocks.
     static void walkSharedBars(const SharedSeries& in, SharedSeries& out, const NightMap& night,
                                const std::vector<int64>& tags, TagIt it, bool foreign) {
+        // The output still holds the records of before: each new bar takes
+        // the place of one, and what is left over goes at the end, so that
+        // the old records are let go while their memory is still warm.
+        size_t made = 0;
+        struct Trim {
+            SharedSeries& out;
+            size_t& made;
+            ~Trim() { out.erase(out.begin() + static_cast<std::ptrdiff_t>(made), out.end()); }
+        } trim{out, made};
         series::RecordArena<KLineData> arena;
         const int64* moved = night.movedTimes();
         const TagIt tagEnd = tags.cend();
@@ -483,7 +498,11 @@ struct CycleConvertor::Impl {
             if (!first || !last) return;
             std::shared_ptr<KLineData> merged = arena.make();
             fold.finish(*first, *last, time, *merged);
-            out.push_back(std::move(merged));
+            if (made < out.size())
+                out[made] = std::move(merged);
+            else
+                out.push_back(std::move(merged));
+            ++made;
         };
         for (size_t j = 1; j < n; ++j) {
             const int64 prev = cur;
@@ -515,11 +534,12 @@ struct CycleConvertor::Impl {
         std::unique_ptr<NightMap> night;
         std::vector<int64> tags;
         std::vector<int64>::const_iterator it;
-        if (prepareMins(self, in, out, market, code, targetPeriod, night, tags, it) != 0)
+        const int32 type = request ? request->meta.type : 0;
+        const bool bars = type != series::kBuySellType && type != series::kPriceVolumeType;
+        if (prepareMins(self, in, out, market, code, targetPeriod, night, tags, it, bars) != 0)
             return 2;
         const bool foreign = isForeignMarket(market);
-        const int32 type = request ? request->meta.type : 0;
-        if (type == series::kBuySellType || type == series::kPriceVolumeType) {
+        if (!bars) {
             RangeGroups groups{in, request};
             walkShared(in, out, *night, tags, it, foreign, groups);
         } else {

@@ -1,15 +1,13 @@
 // Encoding and decoding by record type code beside calling the record's
-// writer and reader directly (the baseline), with the ratios: what the
-// lookup of the form and the 512-byte builder add.
+// writer and reader directly (the baseline), interleaved in one run: what the
+// lookup of the form and the size check of the finished document add.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "feedra/feedracodec.h"
+#include "testing/benchratio.h"
 
 using namespace feedra;
 
@@ -41,92 +39,46 @@ std::shared_ptr<SgtHgtMoneyFlowInfoData> sampleFlow() {
 const int kRankCode = static_cast<int>(QuoteDataType::FutureHolderRank);
 const int kFlowCode = static_cast<int>(QuoteDataType::SgtHgtMoneyFlowInfoData);
 
-template <class R>
-void encodeDispatch(benchmark::State& state, int code, const std::shared_ptr<R>& record) {
-    std::shared_ptr<FeedraBase> base = record;
-    for (auto _ : state) benchmark::DoNotOptimize(feedraBase2BsonRaw(code, base));
+// Each benchmark runs the dispatcher and the direct call in alternating rounds
+// and reports the median of the rounds' ratios (feedra_testing::interleave).
+
+typedef void (*Writer)(bson::BSONObjBuilder&, const std::shared_ptr<FeedraBase>&);
+
+void encode(benchmark::State& state, int code, Writer writer, const std::shared_ptr<FeedraBase>& record) {
+    feedra_testing::interleave(
+        state, [&] { benchmark::DoNotOptimize(feedraBase2BsonRaw(code, record)); },
+        [&] {
+            bson::BSONObjBuilder b(512);
+            writer(b, record);
+            benchmark::DoNotOptimize(b.obj());
+        });
 }
 
 template <class R>
-void encodeDirect(benchmark::State& state, void (*writer)(bson::BSONObjBuilder&, const std::shared_ptr<FeedraBase>&),
-                  const std::shared_ptr<R>& record) {
-    std::shared_ptr<FeedraBase> base = record;
-    for (auto _ : state) {
-        bson::BSONObjBuilder b(512);
-        writer(b, base);
-        benchmark::DoNotOptimize(b.obj());
-    }
+void decode(benchmark::State& state, int code, std::shared_ptr<R> (*reader)(const bson::BSONObj),
+            const std::shared_ptr<FeedraBase>& record) {
+    const bson::BSONObj doc = feedraBase2BsonRaw(code, record);
+    feedra_testing::interleave(
+        state, [&] { benchmark::DoNotOptimize(bsonRaw2FeedraBase(code, doc)); },
+        [&] { benchmark::DoNotOptimize(reader(doc)); });
 }
 
-void BM_EncodeRankDispatch(benchmark::State& s) { encodeDispatch(s, kRankCode, sampleRank()); }
-void BM_EncodeRankDirect(benchmark::State& s) { encodeDirect(s, futureHolderRank2BsonRaw, sampleRank()); }
-void BM_EncodeFlowDispatch(benchmark::State& s) { encodeDispatch(s, kFlowCode, sampleFlow()); }
-void BM_EncodeFlowDirect(benchmark::State& s) { encodeDirect(s, sgtHgtMoneyFlowInfoData2BsonRaw, sampleFlow()); }
+void BM_EncodeRank(benchmark::State& s) { encode(s, kRankCode, futureHolderRank2BsonRaw, sampleRank()); }
+void BM_EncodeFlow(benchmark::State& s) { encode(s, kFlowCode, sgtHgtMoneyFlowInfoData2BsonRaw, sampleFlow()); }
+void BM_DecodeRank(benchmark::State& s) { decode(s, kRankCode, bsonRaw2FutureHolderRank, sampleRank()); }
+void BM_DecodeFlow(benchmark::State& s) { decode(s, kFlowCode, bsonRaw2SgtHgtMoneyFlowInfoData, sampleFlow()); }
 
-void BM_DecodeRankDispatch(benchmark::State& state) {
-    bson::BSONObj doc = feedraBase2BsonRaw(kRankCode, sampleRank());
-    for (auto _ : state) benchmark::DoNotOptimize(bsonRaw2FeedraBase(kRankCode, doc));
-}
-void BM_DecodeRankDirect(benchmark::State& state) {
-    bson::BSONObj doc = feedraBase2BsonRaw(kRankCode, sampleRank());
-    for (auto _ : state) benchmark::DoNotOptimize(bsonRaw2FutureHolderRank(doc));
-}
-void BM_DecodeFlowDispatch(benchmark::State& state) {
-    bson::BSONObj doc = feedraBase2BsonRaw(kFlowCode, sampleFlow());
-    for (auto _ : state) benchmark::DoNotOptimize(bsonRaw2FeedraBase(kFlowCode, doc));
-}
-void BM_DecodeFlowDirect(benchmark::State& state) {
-    bson::BSONObj doc = feedraBase2BsonRaw(kFlowCode, sampleFlow());
-    for (auto _ : state) benchmark::DoNotOptimize(bsonRaw2SgtHgtMoneyFlowInfoData(doc));
-}
-
-BENCHMARK(BM_EncodeRankDispatch);
-BENCHMARK(BM_EncodeRankDirect);
-BENCHMARK(BM_EncodeFlowDispatch);
-BENCHMARK(BM_EncodeFlowDirect);
-BENCHMARK(BM_DecodeRankDispatch);
-BENCHMARK(BM_DecodeRankDirect);
-BENCHMARK(BM_DecodeFlowDispatch);
-BENCHMARK(BM_DecodeFlowDirect);
-
-// Keeps the time per iteration of each benchmark for the ratio lines: the
-// median when the runs are repeated (--benchmark_repetitions=N), else the
-// single run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                nsPerIteration[name] = run.GetAdjustedRealTime();
-                medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
-                nsPerIteration[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    std::set<std::string> medians_;
-};
+BENCHMARK(BM_EncodeRank);
+BENCHMARK(BM_EncodeFlow);
+BENCHMARK(BM_DecodeRank);
+BENCHMARK(BM_DecodeFlow);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& t = reporter.nsPerIteration;
-    for (const char* what : {"EncodeRank", "EncodeFlow", "DecodeRank", "DecodeFlow"}) {
-        std::string ours = std::string("BM_") + what + "Dispatch";
-        std::string base = std::string("BM_") + what + "Direct";
-        if (t.count(ours) && t.count(base) && t[base] > 0)
-            std::printf("ratio %s dispatch / direct: %.2f\n", what, t[ours] / t[base]);
-    }
+    feedra_testing::RatioReporter reporter;
+    if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
+    for (const char* what : {"EncodeRank", "EncodeFlow", "DecodeRank", "DecodeFlow"})
+        reporter.printRatio(std::string("BM_") + what, std::string(what) + " dispatch / direct", nullptr);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Encoding and decoding of the largest record form, FinanceDataBalanceSheet
-// (147 keys), by the codec beside a baseline of the same fields: appends by
-// hand, and reads by one lookup by name per key (a scan of the document per
-// key, so quadratic in the key count). Prints the ratios.
+// (147 keys), by the codec beside the plainest fast way to do the same work,
+// interleaved in one run: encoding beside the same elements appended by hand
+// (goal: ratio <= 1.10), decoding beside one pass over the document that reads
+// every element by type into a record made with make_shared (goal: <= 1.30).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -42,16 +43,43 @@ void handBuild(bson::BSONObjBuilder& b, const FinanceDataBalanceSheet& r) {
 inline void typed(const bson::BSONElement& e, int64& v) { v = e.numberLong(); }
 inline void typed(const bson::BSONElement& e, int& v) { v = e.numberInt(); }
 inline void typed(const bson::BSONElement& e, double& v) { v = e.numberDouble(); }
-inline void typed(const bson::BSONElement& e, std::string& v) { v = e.str(); }
+inline void typed(const bson::BSONElement& e, std::string& v) {
+    v.assign(e.valuestr(), static_cast<size_t>(e.valuestrsize() - 1));
+}
 
-// Baseline reader: one lookup by name per key, typed reads of the elements.
-std::shared_ptr<FinanceDataBalanceSheet> handRead(const bson::BSONObj& d) {
+// The number a decimal key names, for the case labels below.
+constexpr int keyNumber(const char* key) {
+    int n = 0;
+    while (*key) n = n * 10 + (*key++ - '0');
+    return n;
+}
+
+// Baseline reader: one pass, the key's number selecting the member that the
+// element is read into by its type.
+std::shared_ptr<FinanceDataBalanceSheet> onePass(const bson::BSONObj& d) {
     auto r = std::make_shared<FinanceDataBalanceSheet>();
-    typed(d.getField("G"), r->time);
-#define READ(type, name, key, def) typed(d.getField(key), r->name);
-    FEEDRA_FINANCEDATABALANCESHEET_HEAD(READ)
-    FEEDRA_FINANCEDATABALANCESHEET_TAIL(READ)
-#undef READ
+    for (bson::BSONObjIterator it(d); it.more();) {
+        bson::BSONElement e = it.next();
+        const char* k = e.fieldName();
+        if (k[0] == 'G' && k[1] == 0) {
+            typed(e, r->time);
+            continue;
+        }
+        int n = 0;
+        for (; *k >= '0' && *k <= '9'; ++k) n = n * 10 + (*k - '0');
+        if (*k != 0) continue;
+        switch (n) {
+#define CASE(type, name, key, def) \
+    case keyNumber(key):           \
+        typed(e, r->name);         \
+        break;
+            FEEDRA_FINANCEDATABALANCESHEET_HEAD(CASE)
+            FEEDRA_FINANCEDATABALANCESHEET_TAIL(CASE)
+#undef CASE
+            default:
+                break;
+        }
+    }
     return r;
 }
 
@@ -61,45 +89,29 @@ bson::BSONObj sheetDocument() {
     return b.obj();
 }
 
-void BM_EncodeSheetCodec(benchmark::State& state) {
-    std::shared_ptr<FeedraBase> r = sampleSheet();
-    for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        financeDataBalanceSheet2BsonRaw(b, r);
-        benchmark::DoNotOptimize(b.obj());
-    }
+void BM_EncodeSheet(benchmark::State& state) {
+    std::shared_ptr<FinanceDataBalanceSheet> r = sampleSheet();
+    std::shared_ptr<FeedraBase> base = r;
+    feedra_testing::interleaveBuilds<bson::BSONObjBuilder>(
+        state, [&](bson::BSONObjBuilder& b) { financeDataBalanceSheet2BsonRaw(b, base); },
+        [&](bson::BSONObjBuilder& b) { handBuild(b, *r); });
 }
-void BM_EncodeSheetHand(benchmark::State& state) {
-    auto r = sampleSheet();
-    for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        handBuild(b, *r);
-        benchmark::DoNotOptimize(b.obj());
-    }
-}
-void BM_DecodeSheetCodec(benchmark::State& state) {
+void BM_DecodeSheet(benchmark::State& state) {
     bson::BSONObj d = sheetDocument();
-    for (auto _ : state) benchmark::DoNotOptimize(bsonRaw2FinanceDataBalanceSheet(d));
-}
-void BM_DecodeSheetHand(benchmark::State& state) {
-    bson::BSONObj d = sheetDocument();
-    for (auto _ : state) benchmark::DoNotOptimize(handRead(d));
+    feedra_testing::interleave(
+        state, [&] { benchmark::DoNotOptimize(bsonRaw2FinanceDataBalanceSheet(d)); },
+        [&] { benchmark::DoNotOptimize(onePass(d)); });
 }
 
-BENCHMARK(BM_EncodeSheetCodec);
-BENCHMARK(BM_EncodeSheetHand);
-BENCHMARK(BM_DecodeSheetCodec);
-BENCHMARK(BM_DecodeSheetHand);
+BENCHMARK(BM_EncodeSheet);
+BENCHMARK(BM_DecodeSheet);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     feedra_testing::RatioReporter reporter;
     if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
-    for (const char* what : {"EncodeSheet", "DecodeSheet"}) {
-        double r = 0;
-        if (reporter.timeRatio(std::string("BM_") + what + "Codec", std::string("BM_") + what + "Hand", &r))
-            std::printf("ratio %s codec / baseline: %.2f\n", what, r);
-    }
+    reporter.printRatio("BM_EncodeSheet", "EncodeSheet codec / hand-built", "<= 1.10");
+    reporter.printRatio("BM_DecodeSheet", "DecodeSheet codec / one pass", "<= 1.30");
     return 0;
 }

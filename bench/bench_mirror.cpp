@@ -1,22 +1,33 @@
-// Mirror decoding beside its baselines, timed in the same iteration so that
-// the ratio holds on a noisy machine:
+// Mirror decoding beside its baselines. Subject and baseline run in the same
+// round, in alternating order, and each benchmark reports the median of the
+// per-round ratios, so that the ratio holds on a noisy machine:
 //  * a column of 65536 values, per width, flag bits and cumulative or not,
-//    beside a plain copy of the decoded ints (counters ns/value, copy_ns/value,
-//    ratio = decode / copy);
-//  * a full image of 5,000 rows and a delta of 2,000 rows decoded and stored,
-//    beside zlib inflate of the same push payload (counters us/push,
-//    inflate_us, ratio = decode / inflate; the goal is a ratio below 1).
+//    beside a plain memcpy of the decoded ints between two buffers whose
+//    distance is not a multiple of 4 KiB (a copy between buffers an exact
+//    number of pages apart runs several times slower: 4 KiB aliasing).
+//    Counters: Gvalues/s of the decoder, ratio = decode / copy.
+//    Goal: >= 1.5 G values/s for widths <= 16, one and two flag bits.
+//  * a full image of 5,000 rows and a delta of 2,000 rows, beside plain zlib
+//    inflate of the same push payload (one z_stream reset per round, into a
+//    buffer that already has the room): decode + store / inflate (goals 1.5
+//    and 1.2), and the whole push, decompression included, / inflate (goals
+//    2.0 and 1.7).
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "feedra/mirrordecode.h"
 #include "feedra/snapshot.h"
 #include "testing/marketmodel.h"
 #include "testing/mirrorencoder.h"
-#include "utils/compress.h"
 
 using namespace feedra;
 using namespace feedra_testing;
@@ -26,6 +37,32 @@ namespace {
 typedef std::chrono::steady_clock Clock;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// The lines printed after the runs: each ratio beside its goal.
+struct GoalLine {
+    std::string name;
+    double value;
+    const char* op;
+    double goal;
+};
+std::vector<GoalLine>& goalLines() {
+    static std::vector<GoalLine> lines;
+    return lines;
+}
+void keepGoal(const std::string& name, double value, const char* op, double goal) {
+    for (GoalLine& line : goalLines())
+        if (line.name == name) {
+            line.value = value;
+            return;
+        }
+    goalLines().push_back(GoalLine{name, value, op, goal});
+}
 
 std::string makeColumn(unsigned width, bool twoFlagBits, bool cumulative, size_t count) {
     std::mt19937 rnd(width * 4 + twoFlagBits * 2 + cumulative);
@@ -53,26 +90,45 @@ void BM_Column(benchmark::State& state) {
     const size_t count = 65536;
     const std::string column = makeColumn(width, twoFlagBits, cumulative, count);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(column.data());
-    std::vector<int32> out(count), copy(count);
-    double decodeTime = 0, copyTime = 0;
+    // One allocation for both buffers, the copy's target 2 KiB + 64 bytes off
+    // a page multiple from its source.
+    const size_t gap = 512 + 16;  // int32 values
+    std::vector<int32> arena(2 * count + gap);
+    int32* const out = arena.data();
+    int32* const copy = arena.data() + count + gap;
+    std::vector<double> decodeTimes, ratios;
+    bool decodeFirst = true;
     for (auto _ : state) {
         size_t n = 0;
-        const Clock::time_point t0 = Clock::now();
-        decodeMirrorColumn(bytes, column.size(), out.data(), count, n);
-        benchmark::DoNotOptimize(out.data());
-        const Clock::time_point t1 = Clock::now();
-        std::memcpy(copy.data(), out.data(), n * sizeof(int32));
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const Clock::time_point t2 = Clock::now();
-        decodeTime += seconds(t0, t1);
-        copyTime += seconds(t1, t2);
-        state.SetIterationTime(seconds(t0, t1));
+        double decodeTime = 0, copyTime = 0;
+        for (int half = 0; half < 2; ++half) {
+            const Clock::time_point t0 = Clock::now();
+            if ((half == 0) == decodeFirst) {
+                decodeMirrorColumn(bytes, column.size(), out, count, n);
+                benchmark::DoNotOptimize(out);
+                benchmark::ClobberMemory();
+                decodeTime = seconds(t0, Clock::now());
+            } else {
+                std::memcpy(copy, out, count * sizeof(int32));
+                benchmark::DoNotOptimize(copy);
+                benchmark::ClobberMemory();
+                copyTime = seconds(t0, Clock::now());
+            }
+        }
+        decodeFirst = !decodeFirst;
+        state.SetIterationTime(decodeTime);
+        decodeTimes.push_back(decodeTime);
+        if (copyTime > 0) ratios.push_back(decodeTime / copyTime);
     }
-    const double values = double(state.iterations()) * double(count);
-    state.counters["ns/value"] = decodeTime * 1e9 / values;
-    state.counters["copy_ns/value"] = copyTime * 1e9 / values;
-    state.counters["ratio"] = copyTime > 0 ? decodeTime / copyTime : 0;
+    const double valuesPerSecond = double(count) / median(decodeTimes);
+    state.counters["Gvalues/s"] = valuesPerSecond / 1e9;
+    state.counters["ratio"] = median(ratios);
+    if (width <= 16) {
+        char name[96];
+        std::snprintf(name, sizeof name, "column width %u, %s flag bit%s%s, G values/s", width,
+                      twoFlagBits ? "two" : "one", twoFlagBits ? "s" : "", cumulative ? ", cumulative" : "");
+        keepGoal(name, valuesPerSecond / 1e9, ">=", 1.5);
+    }
 }
 
 void columnArgs(benchmark::internal::Benchmark* b) {
@@ -81,35 +137,85 @@ void columnArgs(benchmark::internal::Benchmark* b) {
             for (int cumulative : {0, 1}) b->Args({width, flags, cumulative});
 }
 
-// Decoding and storing a push beside inflating its payload.
+// Plain zlib inflate of one payload into a buffer that has the room: the
+// stream state is made once and reset per round.
+class PlainInflate {
+public:
+    PlainInflate(const std::string& payload, size_t outputSize) : m_payload(payload), m_out(outputSize + 64) {
+        inflateInit(&m_zs);
+    }
+    ~PlainInflate() { inflateEnd(&m_zs); }
+    bool run() {
+        inflateReset(&m_zs);
+        m_zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_payload.data()));
+        m_zs.avail_in = uInt(m_payload.size());
+        m_zs.next_out = m_out.data();
+        m_zs.avail_out = uInt(m_out.size());
+        const int ret = inflate(&m_zs, Z_FINISH);
+        benchmark::DoNotOptimize(m_out.data());
+        return ret == Z_STREAM_END;
+    }
+
+private:
+    const std::string& m_payload;
+    std::vector<unsigned char> m_out;
+    z_stream m_zs = z_stream();
+};
+
+// Decoding and storing a push, and the whole push, beside inflating its
+// payload; the three run in each round, in rotating order.
 void runPush(benchmark::State& state, const bson::BSONObj& document, const MarketModel& model, bool full) {
     const std::string bytes(document.objdata(), size_t(document.objsize()));
     const std::string payload = compressMirrorBytes(bytes, MirrorCompression::Zlib);
+    const bson::BSONObj push = makeMirrorPush(document, MirrorCompression::Zlib);
     MirrorCodeById dictionary;
     MirrorLatestByCode latest;
     MirrorSnapshots out;
     decodeMirrorFullImage(model.market(), buildFullImage(model), dictionary, latest, {}, out);
-    std::vector<unsigned char> inflated;
-    double decodeTime = 0, inflateTime = 0;
-    for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
-        utils::zlibDecompress(payload.data(), payload.size(), inflated, -1);
-        benchmark::DoNotOptimize(inflated.data());
-        const Clock::time_point t1 = Clock::now();
-        const MirrorDecodeStatus status =
-            full ? decodeMirrorFullImage(model.market(), document, dictionary, latest, {}, out)
-                 : decodeMirrorDelta(model.market(), document, dictionary, latest, {}, out);
-        benchmark::DoNotOptimize(status);
-        const Clock::time_point t2 = Clock::now();
-        inflateTime += seconds(t0, t1);
-        decodeTime += seconds(t1, t2);
-        state.SetIterationTime(seconds(t1, t2));
+    PlainInflate inflate(payload, bytes.size());
+    if (!inflate.run()) {
+        state.SkipWithError("payload does not inflate");
+        return;
     }
-    const double n = double(state.iterations());
-    state.counters["us/push"] = decodeTime * 1e6 / n;
-    state.counters["inflate_us"] = inflateTime * 1e6 / n;
-    state.counters["ratio"] = inflateTime > 0 ? decodeTime / inflateTime : 0;
+    std::vector<double> decodeRatios, wholeRatios, decodeTimes;
+    size_t round = 0;
+    for (auto _ : state) {
+        double inflateTime = 0, decodeTime = 0, wholeTime = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t which = (round + k) % 3;
+            const Clock::time_point t0 = Clock::now();
+            if (which == 0) {
+                inflate.run();
+                inflateTime = seconds(t0, Clock::now());
+            } else if (which == 1) {
+                const MirrorDecodeStatus status =
+                    full ? decodeMirrorFullImage(model.market(), document, dictionary, latest, {}, out)
+                         : decodeMirrorDelta(model.market(), document, dictionary, latest, {}, out);
+                benchmark::DoNotOptimize(status);
+                decodeTime = seconds(t0, Clock::now());
+            } else {
+                const MirrorDecodeStatus status = decodeMirrorPush(model.market(), push, dictionary, latest, {}, out);
+                benchmark::DoNotOptimize(status);
+                wholeTime = seconds(t0, Clock::now());
+            }
+        }
+        ++round;
+        state.SetIterationTime(decodeTime);
+        decodeTimes.push_back(decodeTime);
+        if (inflateTime > 0) {
+            decodeRatios.push_back(decodeTime / inflateTime);
+            wholeRatios.push_back(wholeTime / inflateTime);
+        }
+    }
+    const double decodeRatio = median(decodeRatios), wholeRatio = median(wholeRatios);
+    state.counters["us/push"] = median(decodeTimes) * 1e6;
+    state.counters["decode/inflate"] = decodeRatio;
+    state.counters["whole/inflate"] = wholeRatio;
     state.counters["payload_bytes"] = double(payload.size());
+    state.counters["document_bytes"] = double(bytes.size());
+    const std::string what = full ? "full image 5,000 rows" : "delta 2,000 rows";
+    keepGoal(what + ", decode + store / zlib inflate", decodeRatio, "<=", full ? 1.5 : 1.2);
+    keepGoal(what + ", whole push / zlib inflate", wholeRatio, "<=", full ? 2.0 : 1.7);
 }
 
 void BM_FullImage5000(benchmark::State& state) {
@@ -131,4 +237,15 @@ BENCHMARK(BM_Column)->Apply(columnArgs)->ArgNames({"width", "signed", "cumulativ
 BENCHMARK(BM_FullImage5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Delta2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const GoalLine& line : goalLines()) {
+        const bool met = line.op[0] == '>' ? line.value >= line.goal : line.value <= line.goal;
+        std::printf("%-62s %6.2f (goal %s %.1f)%s\n", line.name.c_str(), line.value, line.op, line.goal,
+                    met ? "" : "  MISSED");
+    }
+    return 0;
+}

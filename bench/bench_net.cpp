@@ -1,8 +1,19 @@
 // Loopback throughput of the RPC layer beside a plain TCP exchange of the same
-// bytes: request round trips per second (client request -> server reply) and
-// notifications per second (server push -> client callback). The baseline is
-// a blocking socket pair on the same machine moving the same frame bytes with
-// no framing check, no envelope and no dispatch. The ratios are printed last.
+// bytes, subject and baseline interleaved in one loop (alternating rounds, the
+// median of the per-round ratios):
+//
+//  - request round trips: RPCClient::request of an "echo" request to the
+//    loopback RPC server and its reply, beside a blocking write of the same
+//    request frame to a plain socket whose peer thread echoes it back;
+//  - notifications: a batch of notify frames written by the loopback server to
+//    a subscription, each through the client's reader, frame check, envelope
+//    decoding and dispatch to its callback, beside a blocking read of the same
+//    bytes written by a plain socket's peer thread.
+//
+// Every thread of the baselines is started once, before the first round. The
+// waiting sides block (condition variables, blocking reads); nothing spins.
+// The ratios are "RPC rate / plain TCP rate" (higher is better), printed last
+// beside their goals.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -22,12 +33,26 @@ using namespace feedra_testing;
 
 namespace {
 
+typedef std::chrono::steady_clock Clock;
+
+double nsSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+}
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
 bson::BSONObj payload() {
     return BSON("market" << "SH" << "code" << "600000" << "price" << 10.25 << "volume"
                          << 123456789LL << "time" << 1700000000000LL);
 }
 
-// The frames whose bytes the baseline moves.
+// The request frame whose bytes the echo baseline moves (the client's own
+// request with the first id).
 std::string requestFrame() {
     net::Message m;
     m.kind = net::MessageKind::Request;
@@ -36,10 +61,11 @@ std::string requestFrame() {
     m.params = payload();
     return net::encodeFrame(m);
 }
-std::string notifyFrame() {
+// A notification of subscription `id`, as the server writes it.
+std::string notifyFrame(int64 id) {
     net::Message m;
     m.kind = net::MessageKind::Notify;
-    m.id = 2;
+    m.id = id;
     m.result = payload();
     return net::encodeFrame(m);
 }
@@ -87,103 +113,191 @@ struct TcpPair {
         server.set_option(tcp::no_delay(true));
         client.set_option(tcp::no_delay(true));
     }
+    ~TcpPair() {
+        boost::system::error_code ignored;
+        client.shutdown(tcp::socket::shutdown_both, ignored);
+        client.close(ignored);
+    }
 };
 
-void BM_RpcRequestRoundTrip(benchmark::State& state) {
-    RpcPair pair;
-    bson::BSONObj params = payload();
-    std::mutex m;
-    std::condition_variable cv;
-    int64 done = 0;
-    int64 sent = 0;
-    net::RPCCallback onReply = [&](const bson::BSONObj&, const bson::BSONObj&, bool) {
-        std::lock_guard<std::mutex> lock(m);
-        ++done;
-        cv.notify_one();
-    };
-    for (auto _ : state) {
-        pair.client->request("echo", params, onReply);
-        ++sent;
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return done == sent; });
+// Counts callbacks and lets one thread wait, blocked, until a count is reached.
+class Arrivals {
+public:
+    void arrive() {
+        if (m_count.fetch_add(1, std::memory_order_acq_rel) + 1 == m_target.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> lock(m_mtx);
+            m_cv.notify_one();
+        }
     }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_RpcRequestRoundTrip)->UseRealTime();
+    // Sets the next target (`more` arrivals on top of the current count) before
+    // the work that causes them starts.
+    void expect(int64 more) { m_target.store(m_count.load() + more, std::memory_order_release); }
+    void wait() {
+        std::unique_lock<std::mutex> lock(m_mtx);
+        m_cv.wait(lock, [this] { return m_count.load(std::memory_order_acquire) >= m_target.load(); });
+    }
 
-void BM_TcpEchoRoundTrip(benchmark::State& state) {
-    TcpPair pair;
-    std::string frame = requestFrame();
+private:
+    std::atomic<int64> m_count{0};
+    std::atomic<int64> m_target{-1};
+    std::mutex m_mtx;
+    std::condition_variable m_cv;
+};
+
+// The per-round ratios of one interleaved benchmark: each round times both
+// sides (`ours`, `base`: functions returning their time in ns), the side that
+// goes first alternating. The counters: "ratio" = median of base / ours (the
+// rate of ours over the rate of the baseline), "ours_ns" and "base_ns" the
+// median times of one round of each side.
+double g_requestRatio = -1, g_notifyRatio = -1;  // set by the benchmarks
+
+template <class Ours, class Base>
+double interleaved(benchmark::State& state, Ours ours, Base base) {
+    ours();
+    base();
+    std::vector<double> ratios, a, b;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double tOurs, tBase;
+        if (oursFirst) {
+            tOurs = ours();
+            tBase = base();
+        } else {
+            tBase = base();
+            tOurs = ours();
+        }
+        oursFirst = !oursFirst;
+        a.push_back(tOurs);
+        b.push_back(tBase);
+        if (tOurs > 0) ratios.push_back(tBase / tOurs);
+    }
+    state.counters["ratio"] = medianOf(ratios);
+    state.counters["ours_ns"] = medianOf(a);
+    state.counters["base_ns"] = medianOf(b);
+    return medianOf(ratios);
+}
+
+const int kRoundTrips = 100;  // round trips per round and side
+
+// Request round trips, one at a time: each request is sent once the previous
+// reply has arrived.
+void BM_RequestRoundTrip(benchmark::State& state) {
+    RpcPair pair;
+    const bson::BSONObj params = payload();
+    Arrivals replies;
+    const net::RPCCallback onReply = [&replies](const bson::BSONObj&, const bson::BSONObj&, bool) {
+        replies.arrive();
+    };
+
+    TcpPair tcp;
+    const std::string frame = requestFrame();
     std::thread echo([&] {
         std::vector<char> buf(frame.size());
         boost::system::error_code ec;
         for (;;) {
-            boost::asio::read(pair.server, boost::asio::buffer(buf), ec);
+            boost::asio::read(tcp.server, boost::asio::buffer(buf), ec);
             if (ec) return;
-            boost::asio::write(pair.server, boost::asio::buffer(buf), ec);
+            boost::asio::write(tcp.server, boost::asio::buffer(buf), ec);
             if (ec) return;
         }
     });
     std::vector<char> back(frame.size());
-    for (auto _ : state) {
-        boost::asio::write(pair.client, boost::asio::buffer(frame));
-        boost::asio::read(pair.client, boost::asio::buffer(back));
-    }
-    pair.client.shutdown(tcp::socket::shutdown_both);
-    pair.client.close();
+
+    g_requestRatio = interleaved(
+        state,
+        [&] {
+            const Clock::time_point t0 = Clock::now();
+            for (int i = 0; i < kRoundTrips; ++i) {
+                replies.expect(1);
+                pair.client->request("echo", params, onReply);
+                replies.wait();
+            }
+            return nsSince(t0);
+        },
+        [&] {
+            const Clock::time_point t0 = Clock::now();
+            for (int i = 0; i < kRoundTrips; ++i) {
+                boost::asio::write(tcp.client, boost::asio::buffer(frame));
+                boost::asio::read(tcp.client, boost::asio::buffer(back));
+            }
+            return nsSince(t0);
+        });
+    boost::system::error_code ignored;
+    tcp.client.shutdown(tcp::socket::shutdown_both, ignored);
     echo.join();
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kRoundTrips * 2);
 }
-BENCHMARK(BM_TcpEchoRoundTrip)->UseRealTime();
+BENCHMARK(BM_RequestRoundTrip)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-const int kBatch = 1000;
+const int kBatch = 10000;  // notifications per round and side
 
-void BM_RpcNotifications(benchmark::State& state) {
+void BM_Notifications(benchmark::State& state) {
     RpcPair pair;
-    std::mutex m;
-    std::condition_variable cv;
-    int64 received = 0;
+    Arrivals received;
     pair.client->emitSubscribe("ticks", bson::BSONObj(),
-                               [&](const bson::BSONObj&, const bson::BSONObj&, bool) {
-                                   std::lock_guard<std::mutex> lock(m);
-                                   if (++received % kBatch == 0) cv.notify_one();
+                               [&received](const bson::BSONObj&, const bson::BSONObj&, bool) {
+                                   received.arrive();
                                });
     waitUntil([&] { return pair.server.subscriptions("ticks").size() == 1; }, 10000);
-    RpcSubscription sub = pair.server.subscriptions("ticks")[0];
-    bson::BSONObj doc = payload();
-    int64 expected = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) pair.server.push(sub, doc);
-        expected += kBatch;
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return received >= expected; });
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-BENCHMARK(BM_RpcNotifications)->UseRealTime();
-
-void BM_TcpStream(benchmark::State& state) {
-    TcpPair pair;
-    std::string frame = notifyFrame();
+    const RpcSubscription sub = pair.server.subscriptions("ticks")[0];
+    // The same bytes on both sides: kBatch notify frames of the subscription.
+    const std::string frame = notifyFrame(sub.id);
     std::string batch;
     for (int i = 0; i < kBatch; ++i) batch += frame;
-    std::vector<char> in(batch.size());
-    for (auto _ : state) {
-        std::thread writer([&] { boost::asio::write(pair.server, boost::asio::buffer(batch)); });
-        boost::asio::read(pair.client, boost::asio::buffer(in));
-        writer.join();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-BENCHMARK(BM_TcpStream)->UseRealTime();
+    const auto shared = std::make_shared<const std::string>(batch);
 
-// Prints ours beside the plain TCP baseline, in items/s.
-void printRatio(const RatioReporter& rep, const char* what, const std::string& ours,
-                const std::string& base) {
-    auto a = rep.itemsPerSecond.find(ours), b = rep.itemsPerSecond.find(base);
-    if (a == rep.itemsPerSecond.end() || b == rep.itemsPerSecond.end() || b->second <= 0) return;
-    std::printf("%s: %.0f/s beside plain TCP %.0f/s, ratio %.3f\n", what, a->second, b->second,
-                a->second / b->second);
+    TcpPair tcp;
+    std::mutex m;
+    std::condition_variable cv;
+    int64 rounds = 0;  // rounds asked of the writer (guarded by m)
+    bool stop = false;
+    std::thread writer([&] {
+        int64 done = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait(lock, [&] { return stop || rounds > done; });
+                if (stop) return;
+            }
+            boost::system::error_code ec;
+            boost::asio::write(tcp.server, boost::asio::buffer(batch), ec);
+            if (ec) return;
+            ++done;
+        }
+    });
+    std::vector<char> in(batch.size());
+
+    g_notifyRatio = interleaved(
+        state,
+        [&] {
+            const Clock::time_point t0 = Clock::now();
+            received.expect(kBatch);
+            pair.server.sendRaw(shared);
+            received.wait();
+            return nsSince(t0);
+        },
+        [&] {
+            const Clock::time_point t0 = Clock::now();
+            {
+                std::lock_guard<std::mutex> lock(m);
+                ++rounds;
+            }
+            cv.notify_one();
+            boost::asio::read(tcp.client, boost::asio::buffer(in));
+            return nsSince(t0);
+        });
+    {
+        std::lock_guard<std::mutex> lock(m);
+        stop = true;
+    }
+    cv.notify_one();
+    writer.join();
+    state.SetItemsProcessed(state.iterations() * kBatch * 2);
+}
+BENCHMARK(BM_Notifications)->Iterations(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void printGoal(const char* what, double ratio, double goal) {
+    if (ratio >= 0) std::printf("ratio %s / plain TCP: %.3f (goal >= %.1f)\n", what, ratio, goal);
 }
 
 }  // namespace
@@ -191,8 +305,7 @@ void printRatio(const RatioReporter& rep, const char* what, const std::string& o
 int main(int argc, char** argv) {
     RatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) return 1;
-    printRatio(reporter, "request round trips", "BM_RpcRequestRoundTrip/real_time",
-               "BM_TcpEchoRoundTrip/real_time");
-    printRatio(reporter, "notifications", "BM_RpcNotifications/real_time", "BM_TcpStream/real_time");
+    printGoal("request round trips", g_requestRatio, 0.4);
+    printGoal("notifications", g_notifyRatio, 0.3);
     return 0;
 }

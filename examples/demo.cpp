@@ -97,6 +97,21 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
+// "HOST:PORT" with a non-empty host and a decimal port from 1 to 65535.
+bool parseAddress(const std::string& text, std::string& host, int& port) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    const std::string digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5) return false;
+    for (char c : digits)
+        if (c < '0' || c > '9') return false;
+    const int value = std::atoi(digits.c_str());
+    if (value < 1 || value > 65535) return false;
+    host = text.substr(0, colon);
+    port = value;
+    return true;
+}
+
 // What the table shows of one instrument.
 struct Row {
     std::string market;
@@ -142,6 +157,15 @@ void printTable(std::vector<Row>& rows, int elapsed, int total, bool tty) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) return 2;
+    std::string host = "127.0.0.1";
+    int port = 0;
+    if (!o.connect.empty() && !parseAddress(o.connect, host, port)) {
+        std::fprintf(stderr,
+                     "demo: --connect wants HOST:PORT (a host name or address, a colon, a port from 1 to "
+                     "65535), got \"%s\"\n",
+                     o.connect.c_str());
+        return 2;
+    }
 
     // The host configures logging: client lines go to standard error.
     log4cxx::LayoutPtr layout(new log4cxx::PatternLayout("%d{HH:mm:ss.SSS} %-5p %m%n"));
@@ -153,8 +177,6 @@ int main(int argc, char** argv) {
     engine.start(4);
 
     std::unique_ptr<feedra_testing::MirrorServer> server;
-    std::string host = "127.0.0.1";
-    int port = 0;
     if (o.connect.empty()) {
         server.reset(new feedra_testing::MirrorServer());
         uint64 seed = 20260101;
@@ -163,14 +185,6 @@ int main(int argc, char** argv) {
         port = server->port();
         std::fprintf(stderr, "mirror server on 127.0.0.1:%d with %zu markets of %d instruments\n", port,
                      o.markets.size(), o.instruments);
-    } else {
-        const size_t colon = o.connect.rfind(':');
-        if (colon == std::string::npos) {
-            usage();
-            return 2;
-        }
-        host = o.connect.substr(0, colon);
-        port = std::atoi(o.connect.c_str() + colon + 1);
     }
 
     // The instruments to show: given, or the first four of each simulated market.
@@ -223,7 +237,11 @@ int main(int argc, char** argv) {
         }
         for (int64 id : ids) client.unsubscribe(id);
         std::printf("%d of %zu instruments received updates\n", seen, rows.size());
-        if (server && seen == 0) exitCode = 1;
+        if (seen == 0) {
+            std::fprintf(stderr, "demo: nothing received from the quote server at %s:%d in %d s%s\n", host.c_str(),
+                         port, o.seconds, server ? "" : " (is it reachable, and does it mirror these markets?)");
+            exitCode = 1;
+        }
     }
     if (server) server->stop();
     server.reset();

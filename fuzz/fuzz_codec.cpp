@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "feedra/feedracodec.h"
+#include "src/codec/bsonscan.h"
+// After the BSON library's own header (through feedra/feedracodec.h).
+#include <mongo/bson/bson_validate.h>
 
 using namespace feedra;
 
@@ -41,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length < 5 || static_cast<size_t>(length) > size) return 0;
     std::vector<char> buffer(data, data + length);
     bson::BSONObj doc(buffer.data());
+
+    // The readers' own scan never calls sound what the BSON library rejects.
+    if (codec_detail::soundByScan(buffer.data(), buffer.size()) &&
+        !bson::validateBSON(buffer.data(), buffer.size()).isOK())
+        __builtin_trap();
 
     roundTrip(feedraAllData2BsonRaw, bsonRaw2FeedraAllData(doc));
     roundTrip(feedraDepthData2BsonRaw, bsonRaw2FeedraDepthData(doc));

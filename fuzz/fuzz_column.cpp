@@ -1,6 +1,7 @@
 // Column decoder on arbitrary bytes. Input: two bytes of capacity (in units
 // of 16 values), then the column. A decoded column must survive a round trip
-// through the test encoder; a refused one must leave the buffer untouched.
+// through the test encoder and decode to the same values on the scalar path;
+// a refused one must leave the buffer untouched.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -21,6 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (count > capacity) std::abort();
     out.resize(count);
+    if (feedra::mirrorColumnVectorPath()) {
+        std::vector<int32> scalar(capacity, 0x5a5a5a5a);
+        size_t scalarCount = 0;
+        feedra::setMirrorColumnVectorPath(false);
+        const feedra::MirrorColumnStatus again =
+            feedra::decodeMirrorColumn(data + 2, size - 2, scalar.data(), capacity, scalarCount);
+        feedra::setMirrorColumnVectorPath(true);
+        scalar.resize(scalarCount);
+        if (again != status || scalar != out) std::abort();
+    }
     feedra_testing::ColumnOptions o;
     o.cumulative = size % 2 == 0;
     const std::string again = feedra_testing::encodeMirrorColumn(out, o);

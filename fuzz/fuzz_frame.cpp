@@ -1,7 +1,7 @@
 // libFuzzer target of the frame reader: arbitrary bytes as they could arrive
 // on a connection, fed whole and in pieces. The reader must never crash, read
 // out of bounds or hang, and must give the same messages however the stream
-// is cut.
+// is cut; its check of a document gives the BSON library's verdict.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,8 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (net::decodeFrame(again.data(), again.size(), m) != net::FrameStatus::Ok) abort();
         if (m.id != a[i].id || m.kind != a[i].kind || m.method != a[i].method) abort();
     }
-    // The whole-frame decoder on the raw bytes as well.
+    // The whole-frame decoder on the raw bytes as well; where the length fits,
+    // its document check must agree with the BSON library's.
     net::Message one;
-    net::decodeFrame(bytes, size, one);
+    net::FrameStatus st = net::decodeFrame(bytes, size, one);
+    if (st != net::FrameStatus::BadLength && st != net::FrameStatus::Truncated &&
+        (st == net::FrameStatus::NotBson) == bson::validateBSON(bytes, size).isOK())
+        abort();
     return 0;
 }

@@ -1,7 +1,7 @@
 # Shared set-up of scripts/test and scripts/demo: installs the Debian packages
 # that are missing. Sourced, not run.
 FEEDRA_PACKAGES=(cmake ninja-build g++ clang libboost-all-dev libmongoclient-dev liblog4cxx-dev
-  zlib1g-dev liblzma-dev libgtest-dev libbenchmark-dev python3-bson python3-pandas)
+  zlib1g-dev libdeflate-dev liblzma-dev libgtest-dev libbenchmark-dev python3-bson python3-pandas)
 
 feedra_install_deps() {
   local missing=()

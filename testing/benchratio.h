@@ -69,12 +69,13 @@ public:
 
     // Prints "ratio <label>: R (goal G)" from the "ratio" counter of the
     // interleaved benchmark `name`, with the lowest and highest run when the
-    // runs were repeated. `goal` is the goal's text, e.g. "<= 1.30". False
-    // when the benchmark did not run.
+    // runs were repeated. `goal` is the goal's text, e.g. "<= 1.30", or null
+    // for a ratio without one. False when the benchmark did not run.
     bool printRatio(const std::string& name, const std::string& label, const char* goal) const {
         auto r = ratio.find(name);
         if (r == ratio.end()) return false;
-        std::printf("ratio %s: %.2f (goal %s)", label.c_str(), r->second, goal);
+        std::printf("ratio %s: %.2f", label.c_str(), r->second);
+        if (goal != nullptr) std::printf(" (goal %s)", goal);
         auto runs = ratioRuns.find(name);
         if (runs != ratioRuns.end() && runs->second.size() > 1) {
             auto mm = std::minmax_element(runs->second.begin(), runs->second.end());
@@ -227,6 +228,24 @@ void interleaveTimed(benchmark::State& state, Ours ours, Base base) {
     state.counters["ratio"] = detail::median(ratios);
     state.counters["ours_ns"] = rounds > 0 ? oursNs / (rounds * static_cast<double>(batch)) : 0;
     state.counters["base_ns"] = rounds > 0 ? baseNs / rounds : 0;
+}
+
+// interleave() for two ways of building one document: each call makes a
+// fresh `Builder`, lets the side fill it and finishes the document.
+template <class Builder, class Ours, class Base>
+void interleaveBuilds(benchmark::State& state, Ours ours, Base base) {
+    interleave(
+        state,
+        [&] {
+            Builder b;
+            ours(b);
+            benchmark::DoNotOptimize(b.obj());
+        },
+        [&] {
+            Builder b;
+            base(b);
+            benchmark::DoNotOptimize(b.obj());
+        });
 }
 
 // The common main of a benchmark program: parses the benchmark flags, runs the

@@ -321,6 +321,13 @@ inline std::pair<int, int> countOf(int id) {
     return it == counts.end() ? std::make_pair(0, 0) : it->second;
 }
 
+// A vector of records moves its elements as it grows only when their moves
+// cannot throw; otherwise it copies every text and list.
+template <typename R>
+constexpr bool movesWithoutThrowing() {
+    return std::is_nothrow_move_constructible<R>::value && std::is_nothrow_move_assignable<R>::value;
+}
+
 }  // namespace feedra_testing
 
 // One FieldProbe per entry of a field list.

@@ -292,7 +292,6 @@ DeltaRow step(Instrument& in, std::mt19937_64& rng, int64 time) {
 }  // namespace
 
 struct MirrorServer::State {
-    RpcServer rpc;
     mutable std::mutex mtx;
     std::map<std::string, Market> markets;
     bool fullImageOnSubscribe = true;
@@ -303,6 +302,10 @@ struct MirrorServer::State {
     int autoIntervalMs = 0;
     int autoRows = 0;
     bool stopping = false;
+
+    // Declared last, so destroyed first: its thread runs onSubscribe, which
+    // reads everything above, and is joined before any of it goes.
+    RpcServer rpc;
 
     // The market of `name`, or null (mtx held).
     Market* find(const std::string& name) {

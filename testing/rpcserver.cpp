@@ -186,6 +186,19 @@ struct RpcServer::State {
         if (!conn->writing) writeNext(conn);
     }
 
+    // Writes shared bytes without a copy when nothing else is queued.
+    void writeShared(const ConnPtr& conn, const std::shared_ptr<const std::string>& bytes) {
+        if (!conn->open) return;
+        if (conn->writing || !conn->out.empty()) return write(conn, *bytes);
+        conn->writing = true;
+        boost::asio::async_write(conn->socket, boost::asio::buffer(*bytes),
+                                 [this, conn, bytes](const ErrorCode_t& ec, size_t) {
+                                     if (!conn->open) return;
+                                     if (ec) return close(conn);
+                                     writeNext(conn);
+                                 });
+    }
+
     void writeNext(const ConnPtr& conn) {
         if (conn->out.empty() || !conn->open) {
             conn->writing = false;
@@ -290,6 +303,13 @@ void RpcServer::sendRaw(const std::string& bytes) {
     State* s = m_state.get();
     boost::asio::post(s->io, [s, bytes] {
         for (auto& kv : s->conns) s->write(kv.second, bytes);
+    });
+}
+
+void RpcServer::sendRaw(const std::shared_ptr<const std::string>& bytes) {
+    State* s = m_state.get();
+    boost::asio::post(s->io, [s, bytes] {
+        for (auto& kv : s->conns) s->writeShared(kv.second, bytes);
     });
 }
 

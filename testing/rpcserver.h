@@ -68,6 +68,8 @@ public:
     size_t pushAll(const std::string& method, const bson::BSONObj& result);
     // Queues raw bytes to every open connection (for bad-frame tests).
     void sendRaw(const std::string& bytes);
+    // The same without copying the bytes (for large benchmark batches).
+    void sendRaw(const std::shared_ptr<const std::string>& bytes);
 
     // Open subscriptions (of `method`, or all when empty), in subscribe order.
     std::vector<RpcSubscription> subscriptions(const std::string& method = std::string()) const;

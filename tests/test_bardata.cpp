@@ -13,6 +13,12 @@
 using namespace feedra;
 using namespace feedra_testing;
 
+// Records held in vectors are moved, not copied, when the vector grows.
+static_assert(movesWithoutThrowing<AuctionEnhancement>(), "AuctionEnhancement moves without throwing");
+static_assert(movesWithoutThrowing<QuoteAuxLevel1>(), "QuoteAuxLevel1 moves without throwing");
+static_assert(movesWithoutThrowing<FeedraOffsetBalance>(), "FeedraOffsetBalance moves without throwing");
+static_assert(movesWithoutThrowing<CustomData>(), "CustomData moves without throwing");
+
 namespace {
 
 const Rule W = Rule::Within, E = Rule::Exact, L = Rule::Length, I = Rule::Ignored;

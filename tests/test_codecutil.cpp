@@ -2,7 +2,12 @@
 // and the table of record type codes.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "feedra/codecutil.h"
+#include "src/codec/bsonscan.h"
+// After the BSON library's own header (through feedra/codecutil.h).
+#include <mongo/bson/bson_validate.h>
 #include "feedra/quotedatatype.h"
 #include "testing/codecgolden.h"
 #include "testing/oracle.h"
@@ -141,6 +146,80 @@ TEST(CodecUtil, CorruptDocumentHasNoFields) {
     EXPECT_EQ(v, -1);
     EXPECT_TRUE(isValidDocument(BSON("n" << 3)));
     EXPECT_TRUE(isValidDocument(bson::BSONObj()));
+}
+
+// The readers' own scan settles most documents without the BSON library's
+// validation; it must never call sound what the library rejects, and
+// isValidDocument must answer as the library does. Every byte of documents
+// of every element type is mutated in turn, then random bytes.
+TEST(CodecUtil, ValidationAgreesWithTheBsonLibrary) {
+    bson::OID oid;
+    oid.init("0123456789abcdef01234567");
+    bson::BSONObjBuilder all;
+    all.append("d", 1.5).append("s", "text").append("o", BSON("i" << 1 << "e" << bson::BSONObj()));
+    all.append("a", BSON_ARRAY(1 << "x" << BSON_ARRAY(2.5)));
+    all.appendBinData("b", 3, bson::BinDataGeneral, "xyz");
+    all.appendUndefined("u");
+    all.append("id", oid).append("t", true).appendDate("D", bson::Date_t(5)).appendNull("n");
+    all.appendRegex("r", "a.c", "i");
+    all.appendDBRef("R", "ns", oid);
+    all.appendCode("c", "f()").appendSymbol("y", "sym");
+    all.appendCodeWScope("w", "g()", BSON("k" << 1));
+    all.append("I", 7).appendTimestamp("T").append("L", 9LL);
+    all.appendMinKey("m").appendMaxKey("M");
+    bson::BSONObjBuilder deep;
+    {
+        bson::BSONObj inner = BSON("x" << 1);
+        for (int i = 0; i < 40; ++i) inner = BSON("x" << inner);  // beyond the scan's depth
+        deep.append("deep", inner);
+    }
+    bson::BSONObjBuilder snapshot;
+    snapshot.append("G", 1700000000123LL).append("0", 10.25).append("3", 5000);
+    snapshot.append("d", BSON_ARRAY(10.2 << 10.19 << 10.18 << 10.17 << 10.16));
+    snapshot.append("e", BSON_ARRAY(100LL << 200LL << 300LL << 400LL << 500LL));
+    const std::string seeds[] = {bytesOf(all.obj()), bytesOf(deep.obj()), bytesOf(snapshot.obj()),
+                                 bytesOf(bson::BSONObj())};
+
+    int scanned = 0, checked = 0;
+    auto check = [&](std::string bytes) {
+        if (bytes.size() < 5) return;
+        int32_t length = codec_detail::readInt32(bytes.data());
+        if (length < 5 || static_cast<size_t>(length) > bytes.size()) return;  // no document of these bytes
+        ++checked;
+        bson::BSONObj doc(bytes.data());
+        const bool library = bson::validateBSON(bytes.data(), static_cast<uint64_t>(length)).isOK();
+        const bool sound = codec_detail::soundByScan(bytes.data(), static_cast<size_t>(length));
+        if (sound) ++scanned;
+        ASSERT_TRUE(!sound || library) << toHex(bytes);
+        ASSERT_EQ(isValidDocument(doc), library) << toHex(bytes);
+    };
+    std::mt19937 random(14);
+    for (const std::string& seed : seeds) {
+        check(seed);
+        for (size_t i = 0; i < seed.size(); ++i) {
+            for (int value : {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x7f, 0x80, 0xff}) {
+                std::string bytes = seed;
+                bytes[i] = static_cast<char>(value);
+                check(bytes);
+            }
+            std::string bytes = seed;
+            bytes[i] = static_cast<char>(bytes[i] + 1);
+            check(bytes);
+            bytes[i] = static_cast<char>(bytes[i] - 2);
+            check(bytes);
+        }
+        for (int round = 0; round < 20000; ++round) {
+            std::string bytes = seed;
+            for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k)
+                bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+            if (random() % 4 == 0) bytes.resize(4 + random() % (bytes.size() - 4));
+            check(bytes);
+        }
+    }
+    EXPECT_GT(checked, 50000);
+    // The scan does settle the plain documents itself.
+    EXPECT_TRUE(codec_detail::soundByScan(seeds[2].data(), seeds[2].size()));
+    EXPECT_GT(scanned, 1000);
 }
 
 TEST(QuoteDataType, CodesSelectRecordTypes) {

@@ -1,15 +1,72 @@
 // Decompression: round trips against Python's compressors, the output limit,
-// the expected size, and corrupt or truncated input.
+// the expected size, the memory a call holds, and corrupt or truncated input.
 #include "utils/compress.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <lzma.h>
+#include <zlib.h>
 
 #include "testing/oracle.h"
+
+// Every allocation of this program goes through operator new below, which
+// counts the bytes held and the most held since the last reset: the output
+// buffers of a decompression are allocated that way.
+namespace {
+std::atomic<uint64> g_held{0}, g_peak{0};
+constexpr size_t kCountHeader = 16;  // keeps malloc's alignment
+
+void* countedNew(size_t n) noexcept {
+    char* p = static_cast<char*>(std::malloc(n + kCountHeader));
+    if (!p) return nullptr;
+    *reinterpret_cast<size_t*>(p) = n;
+    const uint64 now = g_held.fetch_add(n) + n;
+    uint64 peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return p + kCountHeader;
+}
+
+void countedDelete(void* p) noexcept {
+    if (!p) return;
+    char* base = static_cast<char*>(p) - kCountHeader;
+    g_held.fetch_sub(*reinterpret_cast<size_t*>(base));
+    std::free(base);
+}
+
+void* countedNewOrThrow(size_t n) {
+    void* p = countedNew(n);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+// The most bytes held at once while `f` runs, beyond those held before.
+template <class F>
+uint64 peakWhile(F f) {
+    const uint64 before = g_held.load();
+    g_peak.store(before);
+    f();
+    return g_peak.load() - before;
+}
+}  // namespace
+
+void* operator new(size_t n) { return countedNewOrThrow(n); }
+void* operator new[](size_t n) { return countedNewOrThrow(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return countedNew(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return countedNew(n); }
+void operator delete(void* p) noexcept { countedDelete(p); }
+void operator delete[](void* p) noexcept { countedDelete(p); }
+void operator delete(void* p, size_t) noexcept { countedDelete(p); }
+void operator delete[](void* p, size_t) noexcept { countedDelete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { countedDelete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { countedDelete(p); }
 
 namespace {
 
@@ -53,6 +110,58 @@ std::string payloadRandom(size_t n) {
         c = static_cast<char>(x >> 56);
     }
     return s;
+}
+
+// `zeros` zero bytes as a zlib stream or an .xz stream, compressed a block at a
+// time so that the input never exists whole.
+std::string zeroBomb(const std::string& format, uint64 zeros) {
+    const std::vector<unsigned char> block(1 << 20, 0);
+    std::vector<unsigned char> chunk(1 << 16);
+    std::string out;
+    if (format == "zlib") {
+        z_stream zs = z_stream();
+        EXPECT_EQ(deflateInit(&zs, Z_BEST_COMPRESSION), Z_OK);
+        for (uint64 left = zeros;;) {
+            const uInt n = static_cast<uInt>(std::min<uint64>(left, block.size()));
+            left -= n;
+            zs.next_in = const_cast<Bytef*>(block.data());
+            zs.avail_in = n;
+            int ret;
+            do {
+                zs.next_out = chunk.data();
+                zs.avail_out = static_cast<uInt>(chunk.size());
+                ret = deflate(&zs, left ? Z_NO_FLUSH : Z_FINISH);
+                out.append(reinterpret_cast<char*>(chunk.data()), chunk.size() - zs.avail_out);
+            } while (zs.avail_out == 0);
+            if (!left) {
+                EXPECT_EQ(ret, Z_STREAM_END);
+                break;
+            }
+        }
+        deflateEnd(&zs);
+    } else {
+        lzma_stream zs = LZMA_STREAM_INIT;
+        EXPECT_EQ(lzma_easy_encoder(&zs, 0, LZMA_CHECK_CRC32), LZMA_OK);
+        for (uint64 left = zeros;;) {
+            const size_t n = static_cast<size_t>(std::min<uint64>(left, block.size()));
+            left -= n;
+            zs.next_in = block.data();
+            zs.avail_in = n;
+            lzma_ret ret;
+            do {
+                zs.next_out = chunk.data();
+                zs.avail_out = chunk.size();
+                ret = lzma_code(&zs, left ? LZMA_RUN : LZMA_FINISH);
+                out.append(reinterpret_cast<char*>(chunk.data()), chunk.size() - zs.avail_out);
+            } while (zs.avail_out == 0 || (!left && ret == LZMA_OK));
+            if (!left) {
+                EXPECT_EQ(ret, LZMA_STREAM_END);
+                break;
+            }
+        }
+        lzma_end(&zs);
+    }
+    return out;
 }
 
 class Decompress : public ::testing::Test {
@@ -117,6 +226,47 @@ TEST_F(Decompress, OutputLimitAndExpectedSize) {
         Bytes out;
         EXPECT_FALSE(decompress(kv.first, kv.second, out)) << kv.first;
         EXPECT_TRUE(out.empty());
+    }
+}
+
+// A stream that inflates past the cap fails with nothing handed out, and a
+// call never holds more than the cap plus one 4 MiB window of output buffers
+// (growing one buffer by doubling held up to twice the cap): for a 300 MiB
+// bomb against the default 256 MiB cap, and for outputs of several windows
+// that end exactly at the cap or one byte beyond it.
+TEST_F(Decompress, MemoryHeldStaysWithinTheCapPlusOneWindow) {
+    const uint64 window = 4ULL << 20;
+    for (const std::string format : {"zlib", "xz"}) {
+        const std::string bomb = zeroBomb(format, 300ULL << 20);
+        ASSERT_LT(bomb.size(), 1u << 20) << format;
+        Bytes out;
+        bool ok = true;
+        const uint64 peak = peakWhile([&] { ok = decompress(format, bomb, out); });
+        EXPECT_FALSE(ok) << format;
+        EXPECT_EQ(out.capacity(), 0u) << format;
+        EXPECT_LE(peak, utils::decompressLimit() + window) << format;
+    }
+    const uint64 n = 40ULL << 20;
+    for (const std::string format : {"zlib", "xz"}) {
+        const std::string stream = zeroBomb(format, n);
+        utils::setDecompressLimit(n);
+        Bytes out;
+        bool ok = false;
+        uint64 peak = peakWhile([&] { ok = decompress(format, stream, out); });
+        EXPECT_TRUE(ok) << format;
+        EXPECT_LE(peak, n + window) << format;
+        EXPECT_EQ(out.size(), n) << format;
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](unsigned char c) { return c == 0; })) << format;
+        // The expected size given: the same bound.
+        peak = peakWhile([&] { ok = decompress(format, stream, out, int64(n)); });
+        EXPECT_TRUE(ok) << format;
+        EXPECT_LE(peak, n + window) << format;
+        utils::setDecompressLimit(n - 1);
+        peak = peakWhile([&] { ok = decompress(format, stream, out); });
+        EXPECT_FALSE(ok) << format;
+        EXPECT_TRUE(out.empty()) << format;
+        EXPECT_LE(peak, n + window) << format;
+        utils::setDecompressLimit(0);
     }
 }
 

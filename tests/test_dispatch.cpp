@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <typeinfo>
 
@@ -194,4 +195,71 @@ TEST(Dispatch, ReaderRulesPassThrough) {
     EXPECT_THROW(bsonRaw2FeedraBase(2012, badTime), bson::DBException);
     EXPECT_THROW(bsonRaw2FeedraBase(4015, badTime), bson::DBException);
     EXPECT_THROW(bsonRaw2FeedraBase(7009, badTime), bson::DBException);  // FinanceDataNews
+}
+
+// A document the dispatcher would finish over the BSON library's limit raises
+// the library's invalid-size error with the size it would have had, whether
+// the excess is at the top level (a long notice text), in the sector info's
+// "dbl" sub-document (each of its two arrays within the limit) or in a list
+// of a list record.
+TEST(Dispatch, OversizeDocumentsRaiseTheInvalidSizeError) {
+    const size_t mib = 1 << 20;
+    auto notice = std::make_shared<Notice>();
+    notice->value3.assign(17 * mib, 'n');
+
+    auto sector = std::make_shared<FullSectorInfo>();
+    sector->valueF.assign(9 * mib / 16, std::string(9, 'f'));   // "f" about 9 MiB
+    sector->valueV.assign(1, std::vector<double>(9 * mib / 16, 0.5));  // "v" about 9 MiB
+
+    auto rank = std::make_shared<FutureHolderRank>();
+    FutureHolderItem member;
+    member.value4.assign(mib, 'm');
+    rank->value2.assign(17, member);
+
+    auto shares = std::make_shared<SgtHgtOwnSharesRank>();
+    SgtHgtOwnSharesDetail detail;
+    detail.value0.assign(mib, 's');
+    shares->valueA.assign(17, detail);
+
+    auto queue = std::make_shared<BrokerQueueData>();
+    BrokerQueueItem item;
+    item.value5.assign(3 * mib / 2, 7);  // one item's "5" over the limit
+    queue->value1.push_back(item);
+
+    struct Row {
+        const char* what;
+        int code;
+        std::shared_ptr<FeedraBase> record;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"notice", 9000, notice, "Invalid BSONObj size: 17825855"},
+        {"sector info dbl", 2009, sector, "Invalid BSONObj size: "},
+        {"holder rank list", 5008, rank, "Invalid BSONObj size: "},
+        {"own shares rank list", 2033, shares, "Invalid BSONObj size: "},
+        {"broker queue", 1820, queue, "Invalid BSONObj size: "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        try {
+            bson::BSONObj doc = feedraBase2BsonRaw(row.code, row.record);
+            ADD_FAILURE() << "returned a document of " << doc.objsize() << " bytes";
+        } catch (const bson::MsgAssertionException& e) {
+            EXPECT_EQ(e.getCode(), 10334);
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(row.error, 0), 0u) << text;
+            // The size follows the text and lies over the limit.
+            EXPECT_GT(std::stoll(text.substr(std::strlen("Invalid BSONObj size: "))),
+                      bson::BSONObjMaxInternalSize);
+        }
+    }
+
+    // At the limit exactly the document is returned whole; one byte more raises.
+    const size_t overhead = bytesOf(feedraBase2BsonRaw(9000, std::make_shared<Notice>())).size();
+    notice->value3.assign(bson::BSONObjMaxInternalSize - overhead, 'n');
+    bson::BSONObj atLimit = feedraBase2BsonRaw(9000, notice);
+    EXPECT_EQ(atLimit.objsize(), bson::BSONObjMaxInternalSize);
+    EXPECT_TRUE(atLimit.isValid());
+    notice->value3.push_back('n');
+    EXPECT_THROW(feedraBase2BsonRaw(9000, notice), bson::MsgAssertionException);
 }

@@ -12,6 +12,17 @@
 using namespace feedra;
 using namespace feedra_testing;
 
+// Records held in vectors are moved, not copied, when the vector grows.
+static_assert(movesWithoutThrowing<FinanceDataBalanceSheet>(), "FinanceDataBalanceSheet moves without throwing");
+static_assert(movesWithoutThrowing<FinanceDataShareIncome>(), "FinanceDataShareIncome moves without throwing");
+static_assert(movesWithoutThrowing<FinanceDataCashFlow>(), "FinanceDataCashFlow moves without throwing");
+static_assert(movesWithoutThrowing<FinanceDataCapital>(), "FinanceDataCapital moves without throwing");
+static_assert(movesWithoutThrowing<FinanceDataShareholder>(), "FinanceDataShareholder moves without throwing");
+static_assert(movesWithoutThrowing<FinanceDataTop10Holder>(), "FinanceDataTop10Holder moves without throwing");
+static_assert(movesWithoutThrowing<FinanceDataPerShare>(), "FinanceDataPerShare moves without throwing");
+static_assert(movesWithoutThrowing<FinanceDataNews>(), "FinanceDataNews moves without throwing");
+static_assert(movesWithoutThrowing<FinanceDataReport>(), "FinanceDataReport moves without throwing");
+
 namespace {
 
 #define ALL_FIN_RECORDS(X)                                                              \

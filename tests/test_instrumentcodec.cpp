@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -282,17 +283,96 @@ TEST(InstrumentCodec, BadInputLeavesTargetsSound) {
     utils::Codec<CInstrumentDetail>::bsonValue(docOf(docs[1])["x"], inst);
     EXPECT_EQ(formFields(inst)["InstrumentID"], token(filled.InstrumentID));
 
-    // A document whose bytes fail validation has no fields: nothing changes.
-    std::string corrupt = written(filled);
-    // The first element is "ExchangeID" (type 02): its length word follows the
-    // type byte and the key's 11 bytes.
-    ASSERT_EQ(corrupt[4], '\x02');
-    corrupt[4 + 1 + 11 + 3] = '\x7f';  // declared text length far past the end
-    CInstrumentDetail untouched = filled;
-    untouched.ExchangeID = "keep";
-    utils::bsonValueFromObj(docOf(corrupt), untouched);
-    EXPECT_EQ(untouched.ExchangeID, "keep");
-    EXPECT_EQ(formFields(untouched)["PriceTick"], token(filled.PriceTick));
+}
+
+// A document whose bytes fail validation raises the BSON library's exception
+// before any field is set, for either reader and through the codecs' element
+// reading: the five ways a document's bytes go wrong.
+TEST(InstrumentCodec, CorruptDocumentsRaise) {
+    CInstrumentDetail filled = filledInstrument();
+    bson::BSONObjBuilder withInner;
+    utils::appendElements(withInner, filled);
+    withInner.append("inner", BSON("a" << 1 << "b" << "text"));
+    const std::string instrument = bytesOf(withInner.obj());
+
+    bson::BSONObjBuilder componentWithInner;
+    utils::appendElements(componentWithInner, filledComponent());
+    componentWithInner.append("inner", BSON("a" << 1 << "b" << "text"));
+    const std::string component = bytesOf(componentWithInner.obj());
+
+    // Each corruption of a document's bytes; the first element is a text
+    // (type 02) whose length word follows the type byte and `keyBytes` of key.
+    // `found` is part of what the BSON library's validation says of it.
+    struct Corruption {
+        const char* what;
+        void (*apply)(std::string& bytes, size_t keyBytes);
+        const char* found;
+    };
+    const Corruption corruptions[] = {
+        {"bad total length", [](std::string& b, size_t) { b[0] = static_cast<char>(b[0] - 3); }, "invalid bson"},
+        {"bad string length", [](std::string& b, size_t key) { b[4 + 1 + key + 3] = '\x7f'; }, "invalid bson"},
+        {"bad type byte", [](std::string& b, size_t) { b[4] = '\x63'; }, "invalid bson type"},
+        {"no terminator", [](std::string& b, size_t) { b[b.size() - 1] = 'x'; }, "no end of c-string"},
+        {"bad inner document", [](std::string& b, size_t) {
+             const size_t inner = b.find("inner") + 6;  // the inner document's length word
+             b[inner] = static_cast<char>(b[inner] + 2);
+         }, "length doesn't match"},
+    };
+    // A second BSON implementation (python3-bson) refuses every corrupted
+    // document too, within the length each declares, and reads the originals.
+    std::string oracleInput = toHex(instrument) + "\n" + toHex(component) + "\n";
+    std::string expected = "valid\nvalid\n";
+    for (const Corruption& c : corruptions) {
+        std::string bytes = instrument;
+        c.apply(bytes, sizeof("ExchangeID"));
+        int32_t declared;
+        std::memcpy(&declared, bytes.data(), sizeof declared);
+        ASSERT_LE(static_cast<size_t>(declared), bytes.size()) << c.what;
+        oracleInput += toHex(bytes.substr(0, static_cast<size_t>(declared))) + "\n";
+        expected += "invalid\n";
+    }
+    auto oracle = feedra_testing::runOracle("bson_oracle.py", {"validate"}, oracleInput);
+    ASSERT_EQ(oracle.status, 0) << "the python3-bson oracle is missing or failed";
+    EXPECT_EQ(oracle.output, expected);
+
+    for (const Corruption& c : corruptions) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = instrument;
+        ASSERT_EQ(bytes[4], '\x02');
+        c.apply(bytes, sizeof("ExchangeID"));
+        bytes.append(16, '\0');  // a shortened length stays within the buffer
+        CInstrumentDetail target = filled;
+        target.ExchangeID = "keep";
+        try {
+            utils::bsonValueFromObj(docOf(bytes), target);
+            ADD_FAILURE() << "no exception";
+        } catch (const bson::MsgAssertionException& e) {
+            EXPECT_EQ(e.getCode(), 10334);
+            // The text names the document and what its validation found.
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("Invalid BSONObj of ", 0), 0u) << text;
+            EXPECT_NE(text.find(c.found), std::string::npos) << text;
+        }
+        EXPECT_EQ(target.ExchangeID, "keep");
+        EXPECT_EQ(formFields(target)["PriceTick"], token(filled.PriceTick));
+
+        std::string compBytes = component;
+        ASSERT_EQ(compBytes[4], '\x02');
+        c.apply(compBytes, sizeof("m_componentCode"));
+        compBytes.append(16, '\0');
+        CETFComponentStockInfo comp;
+        EXPECT_THROW(utils::bsonValueFromObj(docOf(compBytes), comp), bson::MsgAssertionException);
+        EXPECT_EQ(tokensOf(comp), tokensOf(CETFComponentStockInfo()));
+    }
+
+    // Through the codec's element reading too.
+    std::string holder = bytesOf(BSON("x" << docOf(instrument)));
+    holder[holder.find("ExchangeID") + sizeof("ExchangeID") + 3] = '\x7f';
+    CInstrumentDetail target = filled;
+    bson::BSONObj holderDoc = docOf(holder);
+    EXPECT_THROW(utils::Codec<CInstrumentDetail>::bsonValue(holderDoc.firstElement(), target),
+                 bson::MsgAssertionException);
+    EXPECT_EQ(formFields(target), formFields(filled));
 }
 
 TEST(InstrumentCodec, ReadFieldAsDouble) {

@@ -12,6 +12,11 @@
 using namespace feedra;
 using namespace feedra_testing;
 
+// Records held in vectors are moved, not copied, when the vector grows.
+static_assert(movesWithoutThrowing<BrokerQueueItem>(), "BrokerQueueItem moves without throwing");
+static_assert(movesWithoutThrowing<BrokerQueueData>(), "BrokerQueueData moves without throwing");
+static_assert(movesWithoutThrowing<BlockTradeOrder>(), "BlockTradeOrder moves without throwing");
+
 namespace {
 
 const Rule W = Rule::Within, E = Rule::Exact, L = Rule::Length, I = Rule::Ignored;

@@ -243,6 +243,50 @@ TEST(MirrorColumn, EncoderRoundTripsThroughBothDecoders) {
     }
 }
 
+// Long columns take the word-at-a-time and vector paths, whose reads must
+// stop short of the column's end: every width, both flag forms, with and
+// without large values (up to the vector path's 25 bits, and beyond) and a
+// running sum, read from exact-size buffers, through the vector path (where
+// the CPU has it) and through the scalar path that a CPU without it runs.
+TEST(MirrorColumn, LongColumnsOfEveryWidthDecodeWholeOnBothPaths) {
+    const bool vectorPath = mirrorColumnVectorPath();
+    std::mt19937 rnd(9);
+    for (unsigned width = 0; width <= 32; ++width)
+        for (int mode = 0; mode < 12; ++mode) {
+            const bool twoFlagBits = mode & 1, cumulative = mode & 2, withLarge = mode >= 4;
+            const unsigned largeTop = mode >= 8 ? 32 : 25;  // the widest large field
+            if (withLarge && width >= largeTop) continue;   // nothing is wider
+            const size_t count = 1000 + rnd() % 40;
+            std::vector<int32> values;
+            uint32_t running = rnd();
+            for (size_t i = 0; i < count; ++i) {
+                const unsigned bits =
+                    withLarge && rnd() % 4 == 0 ? width + 1 + rnd() % (largeTop - width) : width;
+                uint32_t term = bits == 0 ? 0 : uint32_t(rnd()) >> (32 - bits);
+                if (twoFlagBits && term != 0x80000000u && (rnd() & 1)) term = 0u - term;
+                running += term;
+                values.push_back(int32(cumulative ? running : term));
+            }
+            ColumnOptions o;
+            o.sign = twoFlagBits ? SignMode::Always : SignMode::Never;
+            o.cumulative = cumulative;
+            o.base = int32(rnd());
+            o.smallWidth = width;
+            o.omitTrailingBase = !cumulative;  // then the last field ends at the buffer's end
+            const std::string column = encodeMirrorColumn(values, o);
+            std::unique_ptr<unsigned char[]> exact(new unsigned char[column.size()]);
+            std::memcpy(exact.get(), column.data(), column.size());
+            for (const bool vector : {true, false}) {
+                setMirrorColumnVectorPath(vector && vectorPath);
+                std::vector<int32> decoded;
+                ASSERT_EQ(decodeMirrorColumn(exact.get(), column.size(), count, decoded), MirrorColumnStatus::Ok)
+                    << "width " << width << " mode " << mode << " vector " << vector;
+                ASSERT_EQ(decoded, values) << "width " << width << " mode " << mode << " vector " << vector;
+            }
+            setMirrorColumnVectorPath(vectorPath);
+        }
+}
+
 TEST(MirrorColumn, EncoderOverridesBuildWhatTheDecoderRefuses) {
     const std::vector<int32> values{1, 500, -3, 70000};
     struct Case {
@@ -318,7 +362,16 @@ bson::BSONObj objOfHex(const std::string& hex, std::string& storage) {
 // unusable results), whose snapshots Python computed emulating single
 // precision: every field must match bit for bit.
 TEST(MirrorDocuments, GeneratedPushesDecodeBitForBit) {
-    for (const char* seed : {"1", "2", "3"}) {
+    const bool vectorPath = mirrorColumnVectorPath();
+    // The last run takes the scalar column path, as a CPU without vector
+    // instructions does.
+    const struct {
+        const char* seed;
+        bool scalar;
+    } runs[] = {{"1", false}, {"2", false}, {"3", false}, {"1", true}};
+    for (const auto& run : runs) {
+        const char* const seed = run.seed;
+        setMirrorColumnVectorPath(vectorPath && !run.scalar);
         OracleResult r = runOracle("mirror_docs.py", {seed});
         ASSERT_EQ(r.status, 0) << "oracle mirror_docs.py failed";
         MirrorDictionary dictionaries;
@@ -360,6 +413,7 @@ TEST(MirrorDocuments, GeneratedPushesDecodeBitForBit) {
         }
         EXPECT_EQ(pushes, 56);
     }
+    setMirrorColumnVectorPath(vectorPath);
 }
 
 // ---------------------------------------------------------------------------

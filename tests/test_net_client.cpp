@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <boost/asio.hpp>
 #include <boost/make_shared.hpp>
 #include <arpa/inet.h>
@@ -173,6 +175,28 @@ TEST_F(NetClient, RequestWithoutReplyTimesOut) {
     ASSERT_TRUE(req.waitFor(1));
     EXPECT_EQ(req.events()[0].code(), net::kErrTimeout);
     EXPECT_TRUE(req.events()[0].flag);
+
+    // Requests sent one after another each get their own full timeout.
+    typedef std::chrono::steady_clock Clock;
+    std::mutex m;
+    std::vector<std::pair<int, Clock::time_point>> failed;
+    std::vector<Clock::time_point> sent;
+    for (int i = 0; i < 3; ++i) {
+        sent.push_back(Clock::now());
+        client->request("x", bson::BSONObj(), [&, i](const bson::BSONObj&, const bson::BSONObj& e, bool) {
+            std::lock_guard<std::mutex> lock(m);
+            if (e["code"].numberInt() == net::kErrTimeout) failed.emplace_back(i, Clock::now());
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return failed.size() == 3;
+    }));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(failed[size_t(i)].first, i);
+        EXPECT_GE(failed[size_t(i)].second - sent[size_t(i)], std::chrono::milliseconds(100)) << i;
+    }
 }
 
 TEST_F(NetClient, NotificationsArriveInWireOrderOneAtATime) {
@@ -266,6 +290,40 @@ TEST_F(NetClient, NothingIsDeliveredAfterUnsubscribe) {
     EXPECT_EQ(server.received(net::MessageKind::Unsubscribe), 3u);
     EXPECT_EQ(server.receivedMessages().back().message.kind, net::MessageKind::Request);
     EXPECT_EQ(delivered.load(), 1);
+}
+
+// Notifications of two subscriptions interleaved on the wire each reach their
+// own callback, and a subscription ended from another thread lets go of its
+// callback (and what it holds) even when no other notification follows.
+TEST_F(NetClient, InterleavedSubscriptionsAndTheCallbackOfAnEndedOne) {
+    Recorder events;
+    auto client = connected(events);
+    Recorder a, b;
+    auto token = std::make_shared<int>(0);
+    net::RPCCallback toA = a.callback();
+    const int64 na = client->emitSubscribe("a", bson::BSONObj(),
+                                           [toA, token](const bson::BSONObj& r, const bson::BSONObj& e,
+                                                        bool f) { toA(r, e, f); });
+    client->emitSubscribe("b", bson::BSONObj(), b.callback());
+    ASSERT_TRUE(waitUntil([&] { return server.subscriptions().size() == 2; }));
+    const RpcSubscription sa = server.subscriptions("a")[0], sb = server.subscriptions("b")[0];
+    for (int i = 0; i < 30; ++i) {
+        // Runs of one, two and three notifications of "a"; the last is of "a".
+        server.push(sb, seqDoc(i));
+        for (int k = 0; k <= i % 3; ++k) server.push(sa, seqDoc(i * 10 + k));
+    }
+    ASSERT_TRUE(b.waitFor(30));
+    ASSERT_TRUE(a.waitFor(60));
+    const std::vector<Event> got = a.events();
+    size_t at = 0;
+    for (int i = 0; i < 30; ++i)
+        for (int k = 0; k <= i % 3; ++k) EXPECT_EQ(got[at++].result["seq"].numberInt(), i * 10 + k);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(b.events()[size_t(i)].result["seq"].numberInt(), i);
+
+    client->unsubscribe("a", na);
+    ASSERT_TRUE(waitUntil([&] { return server.received(net::MessageKind::Unsubscribe) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return token.use_count() == 1; }));
+    EXPECT_EQ(a.size(), 60u);
 }
 
 TEST_F(NetClient, ConnectionEventsOnConnectLossAndReconnectEachOnce) {

@@ -240,3 +240,92 @@ TEST(NetFrame, PythonPeerServesOurClient) {
     EXPECT_EQ(peer.output.find("FAIL"), std::string::npos) << peer.output;
     EXPECT_NE(peer.output.find("ok unsubscribe number"), std::string::npos) << peer.output;
 }
+
+namespace {
+
+// A notification whose result holds an element of every BSON type, nested
+// documents and arrays included.
+std::string everyTypeFrame() {
+    bson::BSONObjBuilder r;
+    r.append("d", 1.5);
+    r.append("s", std::string("a\0b", 3));
+    r.append("o", BSON("x" << 1 << "y" << BSON("z" << "deep")));
+    r.appendArray("a", BSON("0" << 1 << "1" << "two"));
+    r.appendBinData("bin", 3, bson::BinDataGeneral, "abc");
+    r.appendBinData("old", 4, bson::ByteArrayDeprecated, "\0\0\0\0");
+    r.appendUndefined("u");
+    r.append("oid", bson::OID("0123456789abcdef01234567"));
+    r.append("t", true);
+    r.appendDate("date", bson::Date_t(1700000000000ULL));
+    r.appendNull("n");
+    r.appendRegex("re", "a.b", "i");
+    r.appendDBRef("ref", "ns", bson::OID("0123456789abcdef01234567"));
+    r.appendCode("code", "x = 1");
+    r.appendSymbol("sym", "s");
+    r.appendCodeWScope("cws", "y = x", BSON("x" << 2));
+    r.append("i", 7);
+    r.appendTimestamp("ts");
+    r.append("l", 1LL << 40);
+    r.appendMinKey("min");
+    r.appendMaxKey("max");
+    r.append("name that is longer than eight bytes", 1);
+    net::Message m;
+    m.kind = net::MessageKind::Notify;
+    m.id = 9;
+    m.result = r.obj();
+    return net::encodeFrame(m);
+}
+
+}  // namespace
+
+// The frame check must give the BSON library's own verdict on every document,
+// also on the broken ones: thousands of mutations of frames of every element
+// type (bytes flipped, zeroed, set to 0xff or to a nearby length), each judged
+// by the frame decoder and by the library's validateBSON.
+TEST(NetFrame, DocumentCheckAgreesWithTheBsonLibrary) {
+    const std::vector<std::string> seeds = {
+        everyTypeFrame(), net::encodeFrame(notifyMessage(1, 2, true)),
+        net::encodeFrame(net::Message()),
+    };
+    uint64 state = 88172645463325252ULL;  // xorshift
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    int judged = 0, rejected = 0;
+    for (const std::string& seed : seeds) {
+        {
+            net::Message m;
+            ASSERT_EQ(net::decodeFrame(seed.data(), seed.size(), m), net::FrameStatus::Ok);
+        }
+        for (int round = 0; round < 20000; ++round) {
+            std::string f = seed;
+            const int edits = 1 + int(next() % 3);
+            for (int e = 0; e < edits; ++e) {
+                // Keep the frame's own length intact: only the document's
+                // inside is judged here.
+                const size_t at = 4 + size_t(next() % (f.size() - 4));
+                switch (next() % 5) {
+                    case 0: f[at] = char(f[at] ^ (1 << (next() % 8))); break;
+                    case 1: f[at] = 0; break;
+                    case 2: f[at] = char(0xff); break;
+                    case 3: f[at] = char(f[at] + 1); break;
+                    default: f[at] = char(f[at] - 1); break;
+                }
+            }
+            net::Message m;
+            const net::FrameStatus st = net::decodeFrame(f.data(), f.size(), m);
+            const bool library = bson::validateBSON(f.data(), f.size()).isOK();
+            ASSERT_EQ(st != net::FrameStatus::NotBson, library)
+                << "seed " << seed.size() << " bytes, round " << round << ", status "
+                << net::frameStatusName(st);
+            ++judged;
+            rejected += library ? 0 : 1;
+        }
+    }
+    // Both verdicts were exercised.
+    EXPECT_GT(rejected, judged / 10);
+    EXPECT_LT(rejected, judged);
+}

@@ -28,6 +28,12 @@ bool change(std::vector<feedra::FutureHolderItem>& v, Change c) {
 using namespace feedra;
 using namespace feedra_testing;
 
+// Records held in vectors are moved, not copied, when the vector grows.
+static_assert(movesWithoutThrowing<FutureHolderItem>(), "FutureHolderItem moves without throwing");
+static_assert(movesWithoutThrowing<FutureHolderRank>(), "FutureHolderRank moves without throwing");
+static_assert(movesWithoutThrowing<SgtHgtOwnSharesRank>(), "SgtHgtOwnSharesRank moves without throwing");
+static_assert(movesWithoutThrowing<LongHuBang>(), "LongHuBang moves without throwing");
+
 namespace {
 
 const Rule I = Rule::Ignored;

@@ -163,6 +163,25 @@ TEST(RecordFile, ScaledPriceRounding) {
         {std::numeric_limits<double>::infinity(), 1000.0, std::numeric_limits<int32>::min()},
     };
     for (const Case& c : cases) EXPECT_EQ(scaledPrice(c.price, c.factor), c.stored) << c.price;
+
+    // The rule as written, floor(x + 0.5) above 0 and ceil(x - 0.5) else,
+    // then the int32 range, on the few steps around each half and each end
+    // of the range.
+    auto rule = [](double x) {
+        double r = x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
+        return r >= -2147483648.0 && r <= 2147483647.0 ? static_cast<int32>(r)
+                                                        : std::numeric_limits<int32>::min();
+    };
+    const double points[] = {0.0, 0.5, 1.5, 2.5, 4503599627370495.5, 2147483647.5, 2147483648.5,
+                             2147483646.5, 4.9e-324, 1e300, std::numeric_limits<double>::infinity()};
+    for (double point : points) {
+        for (double sign : {1.0, -1.0}) {
+            double x = sign * point;
+            for (int i = 0; i < 3; ++i) x = std::nextafter(x, -sign * HUGE_VAL);
+            for (int i = 0; i < 7; ++i, x = std::nextafter(x, sign * HUGE_VAL))
+                EXPECT_EQ(scaledPrice(x, 1.0), rule(x)) << std::hexfloat << x;
+        }
+    }
 }
 
 TEST(RecordFile, BarFileBytesMatchOracle) {
@@ -210,7 +229,7 @@ TEST(RecordFile, BarRoundTrip) {
     EXPECT_DOUBLE_EQ(a.lowPrice, -1.235);
     EXPECT_DOUBLE_EQ(a.highPrice, 0.001);
     EXPECT_DOUBLE_EQ(a.openPrice, -0.001);
-    EXPECT_DOUBLE_EQ(a.valueD, std::numeric_limits<int32>::min() / 1000.0);
+    EXPECT_TRUE(std::isnan(a.valueD));  // the out-of-range marker is no price
     EXPECT_EQ(a.volume, 7);
     EXPECT_EQ(a.amount, -12.0);
     EXPECT_EQ(a.openInterest, -3);
@@ -221,7 +240,9 @@ TEST(RecordFile, BarRoundTrip) {
     const auto& monday = static_cast<const KLineData&>(*out[3]);
     EXPECT_EQ(monday.time, 1704049200000LL);
     EXPECT_EQ(monday.adjustedTime, 1704049200000LL - 172800000LL);
-    EXPECT_EQ(monday.amount, static_cast<double>(std::numeric_limits<int64>::min()));
+    EXPECT_TRUE(std::isnan(monday.amount));
+    EXPECT_TRUE(std::isnan(monday.closePrice));
+    EXPECT_TRUE(std::isnan(monday.highPrice));
     EXPECT_EQ(monday.volume, -1);
     const auto& third = static_cast<const KLineData&>(*out[4]);
     EXPECT_EQ(third.time, 1704135600000LL);  // to the second
@@ -394,7 +415,7 @@ TEST(RecordFile, SnapshotBytesMatchOracleAndRoundTrip) {
     EXPECT_EQ(r.openInterest, -8);
     EXPECT_DOUBLE_EQ(r.lowPrice, -0.001);
     EXPECT_EQ(r.amount, 123456789.0);
-    EXPECT_DOUBLE_EQ(r.valueB, std::numeric_limits<int32>::min() / 1000.0);
+    EXPECT_TRUE(std::isnan(r.valueB));
     EXPECT_EQ(r.valueH, 0);
     EXPECT_EQ(r.valueK, 0);
     EXPECT_EQ(r.adjustedTime, s->time - 172800000LL);
@@ -473,6 +494,16 @@ TEST(RecordFile, BuySellFinancialDividBytesAndRoundTrip) {
     EXPECT_EQ(f0.valueN, -2999);
     EXPECT_EQ(f0.valueD, -2999.0);
     EXPECT_EQ(dynamic_cast<const FinancialData&>(*out[1]).text, "xyz");
+    // A valueD beyond int32 is stored as the marker and read back as NaN.
+    auto huge = std::make_shared<FinancialData>();
+    huge->valueD = 1e10;
+    TempFile hugeFile;
+    ASSERT_EQ(FinancialData().writeToFile(hugeFile.f, FeedraBaseSet{huge}, 0), 1);
+    EXPECT_EQ(int32At(hugeFile.bytes(), 12), std::numeric_limits<int32>::min());
+    out.clear();
+    FinancialData().readFromFile(hugeFile.f, out, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(std::isnan(dynamic_cast<const FinancialData&>(*out[0]).valueD));
 
     // A length field beyond 15 (here 2^63) is corrupt: no text, the other
     // fields as stored.
@@ -572,5 +603,83 @@ TEST(RecordFile, FilesOfTwoGiBAreOutsideTheFormat) {
         std::vector<std::shared_ptr<FeedraBase>> out;
         reader->readFromFile(file.f, out, 1000.0);
         EXPECT_TRUE(out.empty());
+    }
+}
+
+TEST(RecordFile, MagicHeadsTheFileOnly) {
+    // Bars written after others on the same stream follow them.
+    TempFile file;
+    ASSERT_EQ(KLineData().writeToFile(file.f, FeedraBaseSet{bar(60000, 1), bar(120000, 2)}, 1000.0), 2);
+    ASSERT_EQ(KLineData().writeToFile(file.f, FeedraBaseSet{bar(180000, 3)}, 1000.0), 1);
+    std::string bytes = file.bytes();
+    ASSERT_EQ(bytes.size(), 8u + 3 * 64);
+    std::vector<KLineData> out;
+    KLineData().readFromFile(file.f, out, 1000.0);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[2].time, 180000);
+
+    // A stream opened for appending writes at the end, whatever its position
+    // says ("a+" reports 0); a fresh one starts with the magic.
+    char name[] = "/tmp/feedra-barfile-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    for (const char* mode : {"ab", "a+b"}) {
+        FILE* f = fopen(name, "wb");
+        fclose(f);
+        for (int64 t : {60000, 120000}) {
+            f = fopen(name, mode);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(KLineData().writeToFile(f, FeedraBaseSet{bar(t, 1)}, 1000.0), 1);
+            fclose(f);
+        }
+        f = fopen(name, "rb");
+        std::vector<KLineData> bars;
+        KLineData().readFromFile(f, bars, 1000.0);
+        fseek(f, 0, SEEK_END);
+        EXPECT_EQ(ftell(f), 8 + 2 * 64) << mode;
+        fclose(f);
+        ASSERT_EQ(bars.size(), 2u) << mode;
+        EXPECT_EQ(bars[1].time, 120000);
+    }
+    unlink(name);
+}
+
+TEST(RecordFile, TimesBeyondThirtyTwoBitSecondsAreNotWritten) {
+    // From 2038-01-19 03:14:08 UTC on (and before 1901-12-13 20:45:52) a
+    // time in seconds would wrap; such records are skipped and not counted.
+    const int64 last = 2147483647LL * 1000, first = -2147483648LL * 1000;
+    auto buySell = [](int64 t) {
+        auto r = std::make_shared<BuySellData>();
+        r->time = t;
+        return r;
+    };
+    auto financial = [](int64 t) {
+        auto r = std::make_shared<FinancialData>();
+        r->time = t;
+        return r;
+    };
+    struct Form {
+        const char* name;
+        std::shared_ptr<FeedraBase> writer;
+        FeedraBaseSet records;
+        size_t bytes;
+    } forms[] = {
+        {"bars", std::make_shared<KLineData>(),
+         {bar(first - 1000, 1), bar(first, 1), bar(last, 2), bar(last + 1000, 3)}, 8 + 2 * 64},
+        {"buysell", std::make_shared<BuySellData>(),
+         {buySell(first - 1000), buySell(first), buySell(last), buySell(last + 1000)}, 2 * 24},
+        {"financial", std::make_shared<FinancialData>(),
+         {financial(first - 1000), financial(first), financial(last), financial(last + 1000)}, 2 * 48},
+    };
+    for (const Form& form : forms) {
+        TempFile file;
+        EXPECT_EQ(form.writer->writeToFile(file.f, form.records, 1000.0), 2) << form.name;
+        EXPECT_EQ(file.bytes().size(), form.bytes) << form.name;
+        std::vector<std::shared_ptr<FeedraBase>> out;
+        form.writer->readFromFile(file.f, out, 1000.0);
+        ASSERT_EQ(out.size(), 2u) << form.name;
+        EXPECT_EQ(out[0]->time, first) << form.name;
+        EXPECT_EQ(out[1]->time, last) << form.name;
     }
 }

@@ -12,6 +12,14 @@
 using namespace feedra;
 using namespace feedra_testing;
 
+// Records held in vectors are moved, not copied, when the vector grows.
+static_assert(movesWithoutThrowing<QaData>(), "QaData moves without throwing");
+static_assert(movesWithoutThrowing<PrivateFundNavInfo>(), "PrivateFundNavInfo moves without throwing");
+static_assert(movesWithoutThrowing<GovernmentLoanRate>(), "GovernmentLoanRate moves without throwing");
+static_assert(movesWithoutThrowing<FundInfo>(), "FundInfo moves without throwing");
+static_assert(movesWithoutThrowing<IPOInfoData>(), "IPOInfoData moves without throwing");
+static_assert(movesWithoutThrowing<ShareHolderTradeInfo>(), "ShareHolderTradeInfo moves without throwing");
+
 namespace {
 
 #define ALL_REF_RECORDS(X)                                                         \

@@ -55,6 +55,17 @@ void fillValue(feedra::SectorGroups& v, int seed) {
 using namespace feedra;
 using namespace feedra_testing;
 
+// Records held in vectors are moved, not copied, when the vector grows.
+static_assert(movesWithoutThrowing<FullSectorInfo>(), "FullSectorInfo moves without throwing");
+static_assert(movesWithoutThrowing<SectorChangeHistory>(), "SectorChangeHistory moves without throwing");
+static_assert(movesWithoutThrowing<HighLowLimitStat>(), "HighLowLimitStat moves without throwing");
+static_assert(movesWithoutThrowing<LiangRongTradeInfo>(), "LiangRongTradeInfo moves without throwing");
+static_assert(movesWithoutThrowing<MainContract>(), "MainContract moves without throwing");
+static_assert(movesWithoutThrowing<WarehouseReceipt>(), "WarehouseReceipt moves without throwing");
+static_assert(movesWithoutThrowing<SgtHgtMoneyFlowInfoData>(), "SgtHgtMoneyFlowInfoData moves without throwing");
+static_assert(movesWithoutThrowing<SgtHgtOwnShareStatistic>(), "SgtHgtOwnShareStatistic moves without throwing");
+static_assert(movesWithoutThrowing<SgtHgtOwnSharesDetail>(), "SgtHgtOwnSharesDetail moves without throwing");
+
 namespace {
 
 const Rule I = Rule::Ignored;

@@ -269,6 +269,30 @@ TEST(UISMData, TablesExtendTheirOutput) {
     EXPECT_EQ(values(out.second[0]), (std::vector<double>{3, 4, 5}));
 }
 
+TEST(UISMData, GenericTableExtendsEveryColumn) {
+    // A bar table of three rows, extended by two records of the generic
+    // table: five rows, the bars' cells kept and two 0.0 cells after them.
+    UISMData out;
+    feedraBaseToUISMData({bar(1), bar(2), bar(3)}, request({"3", "x"}), out);
+    Records points;
+    for (int64 t : {4, 5}) {
+        auto p = std::make_shared<PriceVolumeData>();
+        p->time = t;
+        points.push_back(p);
+    }
+    feedraBaseToUISMData(points, request({"3", "x"}), out);
+    EXPECT_EQ(out.first, (std::vector<int64>{1, 2, 3, 4, 5}));
+    ASSERT_EQ(out.second.size(), 2u);
+    EXPECT_EQ(values(out.second[0]), (std::vector<double>{3, 4, 5, 0, 0}));
+    EXPECT_EQ(values(out.second[1]), (std::vector<double>(5, 0.0)));
+
+    // Called directly on unsized columns, it adds the requested ones.
+    UISMData direct;
+    points[0]->toUISMData(request({"0", "1"}), direct, points);
+    ASSERT_EQ(direct.second.size(), 2u);
+    EXPECT_EQ(values(direct.second[1]), (std::vector<double>(2, 0.0)));
+}
+
 TEST(UISMData, LeftOutElementsOfBuySellAndRealTimeAreLogged) {
     struct Case {
         std::shared_ptr<FeedraBase> first;

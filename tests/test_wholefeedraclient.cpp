@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -78,6 +80,10 @@ public:
         return m_mapSubInfo.size();
     }
     std::string address() { return m_spRpcClient ? m_spRpcClient->address() : std::string("(none)"); }
+    size_t timers() {
+        boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+        return m_mapTimer.size();
+    }
     // The market's watchdog expires now.
     void expire(const std::string& market) { onTimer(boost::system::error_code(), market); }
 };
@@ -252,6 +258,86 @@ TEST_F(WholeFeedraClientTest, InitReadsItsSettings) {
         client.init(5);
         EXPECT_EQ(c.timeout, client.timeoutSec()) << (c.config ? c.config : "(none)");
         EXPECT_EQ(c.compress, client.compressType());
+    }
+}
+
+// init before setMarkets mirrors nothing; the host is told so, once per such init.
+TEST_F(WholeFeedraClientTest, InitWithoutMarketsWarns) {
+    const std::string warning =
+        "[wholefeedraclient] [client-(QuotePlatformID:9)] init without markets: nothing is mirrored; call "
+        "setMarkets before init";
+    LogCapture log(log4cxx::Level::getWarn());
+    TestClient lonely;
+    lonely.init(9);
+    EXPECT_EQ(1u, log.count(warning, 30000));
+    lonely.setMarkets({"SH"});
+    lonely.init(9);
+    EXPECT_EQ(1u, log.count(warning, 30000));
+}
+
+// A second init must not subscribe the markets again (each delta would be
+// applied twice); it re-reads the settings, and a market given by setMarkets
+// since is mirrored and watched.
+TEST_F(WholeFeedraClientTest, InitAgainMirrorsEachMarketOnce) {
+    server.reset(new MirrorServer());
+    server->addMarket("SH", 1000, 3);
+    server->addMarket("SZ", 1000, 4);
+    server->addMarket("XA", 30, 5);
+    client.reset(new TestClient("127.0.0.1", server->port()));
+    client->setMarkets({"SH", "SZ"});
+    client->init(20001);
+    ASSERT_TRUE(waitMatch(*client, *server, "SH"));
+    ASSERT_TRUE(waitMatch(*client, *server, "SZ"));
+    setEngineConfig("[feedra_config]\ntimeoutsec = 7\n");
+    client->init(20001);
+    client->init(20001);
+    EXPECT_EQ(7, client->timeoutSec());
+
+    for (int i = 0; i < 20; ++i) {
+        server->publishDelta("SH", 500);
+        server->publishDelta("SZ", 500);
+    }
+    ASSERT_TRUE(waitMatch(*client, *server, "SH"));
+    ASSERT_TRUE(waitMatch(*client, *server, "SZ"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // no late second copy either
+    std::string why;
+    EXPECT_TRUE(storeMatchesTruth(*client, *server, "SH", &why)) << why;
+    EXPECT_TRUE(storeMatchesTruth(*client, *server, "SZ", &why)) << why;
+    for (const char* m : {"SH", "SZ"}) {
+        EXPECT_EQ(1, server->subscriptionsReceived(m)) << m;
+        EXPECT_EQ(1, server->openSubscriptions(m)) << m;
+    }
+
+    client->setMarkets({"SH", "SZ", "XA"});
+    client->init(20001);
+    ASSERT_TRUE(waitMatch(*client, *server, "XA"));
+    EXPECT_EQ(3u, client->timers());
+    EXPECT_EQ(1, server->subscriptionsReceived("SH"));
+    EXPECT_EQ(1, server->openSubscriptions("XA"));
+}
+
+// The natural order (client, setMarkets, init, then the engine's start) gives
+// the same watchdog as init on a running engine: a silent trading market is
+// renewed.
+TEST_F(WholeFeedraClientTest, InitBeforeEngineStartStillWatches) {
+    setEngineConfig("[feedra_config]\ntimeoutsec = 1\n");
+    setTrading("SH", true);
+    for (bool beforeStart : {true, false}) {
+        SCOPED_TRACE(beforeStart ? "init before start" : "init after start");
+        client.reset();
+        server.reset(new MirrorServer());
+        server->addMarket("SH", 20, 1);
+        server->addMarket("SZ", 20, 2);
+        if (beforeStart) engine().stop();
+        client.reset(new TestClient("127.0.0.1", server->port()));
+        client->setMarkets({"SH", "SZ"});
+        client->init(3);
+        if (beforeStart) engine().start(4);
+        ASSERT_TRUE(waitMatch(*client, *server, "SH"));
+        EXPECT_EQ(2u, client->timers());
+        server->silence("SH", true);
+        EXPECT_TRUE(waitUntil([&] { return server->subscriptionsReceived("SH") >= 2; }, 4000));
+        EXPECT_TRUE(waitUntil([&] { return server->subscriptionsReceived("SZ") >= 2; }, 1000));
     }
 }
 
@@ -536,6 +622,70 @@ TEST_F(WholeFeedraClientTest, SubscriptionIdsSharedEntriesAndUnsubscribe) {
     client.reset();
 }
 
+// A push reaches its subscriptions in registry order (record type, period,
+// code), and the callbacks of one key in id order, whichever side is smaller:
+// a delta naming every subscribed instrument ("SH") or a full image of many
+// more instruments than are subscribed ("SZ").
+TEST_F(WholeFeedraClientTest, DeliveryFollowsTheRegistryOrder) {
+    start({{"SH", 3}, {"SZ", 40}});
+    std::mutex mtx;
+    std::vector<std::string> calls;
+    auto recorder = [&](const std::string& name) -> feedra::FeedraCallback {
+        return [&, name](std::shared_ptr<FeedraAllData>) {
+            std::lock_guard<std::mutex> lock(mtx);
+            calls.push_back(name);
+        };
+    };
+    struct Sub {
+        TSMetaInfo key;
+        int callbacks;
+    };
+    // Filed out of order on purpose.
+    std::vector<Sub> subs;
+    for (int64 period : {int64(60000), int64(0)})
+        for (int type : {3001, 3000})
+            for (const char* code : {"600002", "600000", "600001"})
+                subs.push_back(Sub{TSMetaInfo("SH", code, type, period), 1});
+    subs[4].callbacks = 2;
+    for (int type : {3001, 3000})
+        for (const char* code : {"000030", "000002", "000017"}) subs.push_back(Sub{TSMetaInfo("SZ", code, type, 0), 1});
+    std::vector<std::pair<TSMetaInfo, std::string>> expected;  // (key, name) of every callback
+    for (const Sub& sub : subs) {
+        for (int c = 0; c < sub.callbacks; ++c) {
+            const std::string name = sub.key.getKey() + "#" + std::to_string(c);
+            int64 id = 0;
+            client->subscribe(sub.key, id, recorder(name));
+            expected.emplace_back(sub.key, name);
+        }
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::pair<TSMetaInfo, std::string>& a, const std::pair<TSMetaInfo, std::string>& b) {
+                         return a.first < b.first;
+                     });
+    for (const std::string market : {"SH", "SZ"}) {
+        SCOPED_TRACE(market);
+        std::vector<std::string> want;
+        for (const auto& e : expected)
+            if (e.first.market == market) want.push_back(e.second);
+        {
+            std::lock_guard<std::mutex> lock(mtx);
+            calls.clear();
+        }
+        if (market == "SH")
+            server->publishDelta("SH", 3);
+        else
+            server->publishFullImage("SZ");
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> lock(mtx);
+            return calls.size() >= want.size();
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(mtx);
+        EXPECT_EQ(want, calls);
+    }
+    client.reset();
+}
+
 // good, good, wrong, wrong, good logs nothing, nothing, ERROR, nothing, INFO;
 // an instrument first seen wrong logs ERROR. Wrong prices are still delivered.
 TEST_F(WholeFeedraClientTest, PriceLogIsThrottledPerInstrument) {
@@ -582,11 +732,16 @@ TEST_F(WholeFeedraClientTest, CallbacksMayUnsubscribeAndSubscribeFromInside) {
     start({{"SH", 3}});
     TestClient* self = client.get();
     int selfCalls = 0;
-    int64 selfId = 0;
+    int64 selfId = 0, victimId = 0;
+    // The first callback of a push also ends a later subscription of the same
+    // push, the only one of its record type: it is not called.
+    Counter victim;
     client->subscribe(key("SH", "600000"), selfId, [&, self](std::shared_ptr<FeedraAllData>) {
         ++selfCalls;
         self->unsubscribe(selfId);
+        self->unsubscribe(victimId);
     });
+    client->subscribe(TSMetaInfo("SH", "600002", 3001, 0), victimId, victim.callback());
     Counter inner;
     int64 innerId = 0, outerId = 0;
     bool subscribed = false;
@@ -608,10 +763,45 @@ TEST_F(WholeFeedraClientTest, CallbacksMayUnsubscribeAndSubscribeFromInside) {
     ASSERT_TRUE(waitUntil([&] { return after.count() == 3; }));
     ASSERT_TRUE(waitMatch(*client, *server, "SH"));
     EXPECT_EQ(1, selfCalls);
+    EXPECT_EQ(0, victim.count());
     EXPECT_TRUE(subscribed);
     // Filed during the first push: it may get that push's snapshot, and gets every later one.
     EXPECT_GE(inner.count(), 2);
-    EXPECT_EQ(3u, log.count("[exception] function = feedra::WholeFeedraClient::doOnMarketFeedra, market = SH"));
+    // Throttled: once per subscription per period (see the next test).
+    EXPECT_EQ(1u, log.count("[exception] function = feedra::WholeFeedraClient::doOnMarketFeedra, market = SH"));
+    client.reset();
+}
+
+// A throwing callback: its WARN names market, code, subscription and the
+// exception's text, at most once per subscription per "timeoutsec"; the next
+// line counts the failures left out.
+TEST_F(WholeFeedraClientTest, ThrowingCallbackWarnsOncePerPeriod) {
+    setEngineConfig("[feedra_config]\ntimeoutsec = 1\n");
+    start({{"SH", 3}});
+    LogCapture log(log4cxx::Level::getWarn());
+    Counter after;
+    int64 id1 = 0, id2 = 0, id3 = 0;
+    client->subscribe(key("SH", "600001"), id1,
+                      [](std::shared_ptr<FeedraAllData>) { throw std::runtime_error("bad quote handler"); });
+    client->subscribe(key("SH", "600002"), id2, [](std::shared_ptr<FeedraAllData>) { throw 42; });
+    client->subscribe(key("SH", "600002", 3001), id3, after.callback());
+    const std::string prefix = "[exception] function = feedra::WholeFeedraClient::doOnMarketFeedra, market = SH, ";
+    const std::string first = prefix + "code = 600001, subscription = 1, error: bad quote handler";
+    const std::string second = prefix + "code = 600002, subscription = 2, error: unknown exception";
+
+    for (int i = 0; i < 5; ++i) server->publishDelta("SH", 3);
+    ASSERT_TRUE(waitUntil([&] { return after.count() == 5; }));
+    EXPECT_EQ(2u, log.count(prefix, 30000)) << ::testing::PrintToString(log.messages());
+    EXPECT_EQ(1u, log.count(first));
+    EXPECT_EQ(1u, log.count(second));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    log.clear();
+    server->publishDelta("SH", 3);
+    ASSERT_TRUE(waitUntil([&] { return after.count() == 6; }));
+    EXPECT_EQ(1u, log.count(first + " (4 more since the last line)", 30000))
+        << ::testing::PrintToString(log.messages());
+    EXPECT_EQ(1u, log.count(second + " (4 more since the last line)", 30000));
     client.reset();
 }
 
@@ -640,6 +830,77 @@ TEST_F(WholeFeedraClientTest, DestroyingTheClientWhileTheServerPushes) {
         EXPECT_EQ(settled, calls.load());
     }
     server->stop();
+}
+
+// Clients made and destroyed in turn leave no connection and no mirror
+// subscription behind on the server.
+TEST_F(WholeFeedraClientTest, DestroyedClientsLeaveNothingOnTheServer) {
+    server.reset(new MirrorServer());
+    server->addMarket("SH", 200, 1);
+    server->addMarket("SZ", 200, 2);
+    server->setAutoDelta(5, 50);
+    const int rounds = 20;
+    for (int round = 0; round < rounds; ++round) {
+        std::unique_ptr<TestClient> c(new TestClient("127.0.0.1", server->port()));
+        c->setMarkets({"SH", "SZ"});
+        c->init(round);
+        ASSERT_TRUE(waitUntil([&] { return c->held("SH", "600000") && c->held("SZ", "000001"); })) << round;
+    }
+    EXPECT_EQ(uint64(rounds), server->rpc().accepted());
+    EXPECT_TRUE(waitUntil([&] {
+        return server->rpc().openConnections() == 0 && server->openSubscriptions("SH") == 0 &&
+               server->openSubscriptions("SZ") == 0;
+    })) << server->rpc().openConnections() << " connections, " << server->openSubscriptions("SH") << " + "
+        << server->openSubscriptions("SZ") << " subscriptions open";
+    server->stop();
+}
+
+// A callback that destroys its own client: an ERROR, no hang (the destructor
+// does not wait for the callback it runs in), nothing more of that push, and
+// the process goes on. A watchdog ends the test if anything hangs.
+TEST_F(WholeFeedraClientTest, DestroyedFromInsideItsOwnCallback) {
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&finished] {
+        for (int i = 0; i < 600 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!finished) {
+            std::fprintf(stderr, "hung: the client destroyed from its own callback\n");
+            std::_Exit(1);
+        }
+    });
+    for (bool fromPriceTick : {false, true}) {
+        SCOPED_TRACE(fromPriceTick ? "from the price-tick function" : "from a subscriber callback");
+        LogCapture log(log4cxx::Level::getError());
+        start({{"SH", 50}, {"SZ", 50}});
+        server->setAutoDelta(1, 50);  // pushes of both markets wait for the client lock meanwhile
+        TestClient* raw = client.release();
+        std::atomic<bool> destroyed{false};
+        std::atomic<int> laterAtDestruction{-1};
+        Counter later;
+        int64 id = 0, laterId = 0;
+        auto destroy = [&, raw] {
+            if (destroyed.exchange(true)) return;
+            laterAtDestruction = later.count();
+            delete raw;
+        };
+        // Delivered after the destroying callback in every push (registry order).
+        raw->subscribe(key("SH", "600001"), laterId, later.callback());
+        if (fromPriceTick)
+            raw->registerPriceTickFunc([destroy](const std::string&, const std::string&) {
+                destroy();
+                return 0.01f;
+            });
+        else
+            raw->subscribe(key("SH", "600000"), id, [destroy](std::shared_ptr<FeedraAllData>) { destroy(); });
+        ASSERT_TRUE(waitUntil([&] { return destroyed.load(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // pushes keep coming
+        EXPECT_EQ(laterAtDestruction.load(), later.count());
+        EXPECT_EQ(1u, log.count("destroyed from inside its own callback", 40000));
+        server->stop();
+        EXPECT_TRUE(waitUntil([&] { return server->rpc().openConnections() == 0; }));
+        server.reset();
+    }
+    finished = true;
+    watchdog.join();
 }
 
 TEST_F(WholeFeedraClientTest, HostThreadsSubscribeWhileTheServerPushes) {

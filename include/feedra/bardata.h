@@ -61,9 +61,13 @@ struct KLineData : FeedraBase {
     // The same table over bars held by value; sizes `out.second` itself. Keys
     // "4" and "d" are not known here: their columns stay as they were.
     void toUISMData(const TSMRequest& request, UISMData& out, const std::vector<KLineData>& bars);
-    // Writes the version-2 bar file: the magic, then one 64-byte record per
-    // bar of `records` (others are skipped). Returns the number of records
-    // written whole, -1 for a null stream.
+    // Writes the version-2 bar file: the magic when the stream writes at the
+    // start of its file (so that bars appended to a series follow its
+    // records), then one 64-byte record per bar of `records`. Records of
+    // other types, and bars whose time in seconds does not fit 32 bits (from
+    // 2038 on), are skipped. Returns the number of records written whole
+    // (writing stops at the first short write; 0 when the magic is not
+    // written), -1 for a null stream.
     int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
     // Reads a version-2 or version-1 bar file from the stream's start and
     // appends its bars; a trailing partial record is ignored.
@@ -96,8 +100,9 @@ struct BuySellData : FeedraBase {
     // another type are left out and logged at ERROR.
     void toUISMData(const TSMRequest& request, UISMData& out,
                     const std::vector<std::shared_ptr<FeedraBase>>& records) override;
-    // One 24-byte record per BuySellData of `records`; the factor is not
-    // used. Returns the number written whole, -1 for a null stream.
+    // One 24-byte record per BuySellData of `records` whose time in seconds
+    // fits 32 bits; the factor is not used. Returns the number written whole
+    // (writing stops at the first short write), -1 for a null stream.
     int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
     // Reads 24-byte records from the stream's start until a short read.
     void readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
@@ -211,8 +216,10 @@ struct FinancialData : FeedraBase {
     // valueD / 1000.0.
     void toUISMData(const TSMRequest& request, UISMData& out,
                     const std::vector<std::shared_ptr<FeedraBase>>& records) override;
-    // One 48-byte record per FinancialData of `records` (the text cut to 15
-    // bytes). Returns the number written whole, -1 for a null stream.
+    // One 48-byte record per FinancialData of `records` whose time in
+    // seconds fits 32 bits (the text cut to 15 bytes). Returns the number
+    // written whole (writing stops at the first short write), -1 for a null
+    // stream.
     int writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) override;
     // Reads 48-byte records from the stream's start until a short read.
     void readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
@@ -287,9 +294,9 @@ struct CustomData : FeedraBase {
 
     CustomData() = default;
     CustomData(const CustomData&) = default;
-    CustomData(CustomData&& other);
+    CustomData(CustomData&& other) noexcept;
     CustomData& operator=(const CustomData&) = default;
-    CustomData& operator=(CustomData&& other);
+    CustomData& operator=(CustomData&& other) noexcept;
     ~CustomData() override = default;
 };
 

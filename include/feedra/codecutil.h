@@ -8,9 +8,8 @@
 //
 // Elements handed to the reading helpers must belong to a document that is
 // internally consistent (the record readers validate theirs first; see
-// isValidDocument). Arrays are always walked with the document's iterator,
-// never indexed by item name, so a hostile item name such as "999999" costs
-// nothing.
+// isValidDocument). Arrays are always walked item by item, never indexed by
+// item name, so a hostile item name such as "999999" costs nothing.
 
 #include <string>
 #include <vector>
@@ -62,8 +61,10 @@ bool readFieldAsInt(bson::BSONObj document, const char* field, int32& out);
 bool readFieldAsString(bson::BSONObj document, const char* field, std::string& out);
 
 // The BSON library's full validation of a document's bytes (element sizes,
-// nesting, terminators) within its own declared size. Readers call it once
-// before they read any field of a document that came from outside.
+// nesting, terminators) within its own declared size: true exactly when the
+// library's validation accepts them. Documents of the element types records
+// use are settled by an inline scan without the library's walk. Readers call
+// it once before they read any field of a document that came from outside.
 bool isValidDocument(const bson::BSONObj& document);
 
 }  // namespace feedra

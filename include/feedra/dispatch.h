@@ -18,7 +18,11 @@ namespace feedra {
 // empty document (5 bytes, no fields); so does an empty pointer or a record
 // of another type than the code selects (the selected writer appends
 // nothing for it). Nothing is caught: an exception of a writer, or of the
-// BSON library while the document is finished, passes to the caller.
+// BSON library while the document is finished, passes to the caller. A
+// document (or a sub-document or list a writer finishes) over the BSON
+// library's limit (bson::BSONObjMaxInternalSize bytes) raises the library's
+// invalid-size error: bson::MsgAssertionException, code 10334, with the text
+// "Invalid BSONObj size: " and the size it would have had.
 bson::BSONObj feedraBase2BsonRaw(int type, const std::shared_ptr<FeedraBase>& record);
 
 // The record that the reader selected by `type` makes of `document`, as a

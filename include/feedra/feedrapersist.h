@@ -16,7 +16,14 @@
 // suffix follows it); a date-file name with a ".." component or a NUL byte. A refused
 // key behaves as a file that cannot be opened (readData false, writeData
 // false, removeData false, needToClear true, updateTime and readKline do
-// nothing) and touches nothing on disk.
+// nothing) and touches nothing on disk. So does every key of a store whose
+// root is empty: its paths would start at the filesystem's root.
+//
+// Failures of the system (a file or directory that cannot be opened, read,
+// written or closed) are logged at WARN with the path and the system's
+// message, through the shared logger, and reported by the result. A series
+// file that does not exist is not a failure: readData answers false and logs
+// nothing.
 //
 // Price factors: bar files of markets "SHO" and "SZO" (and "ED" bars) are
 // scaled by 10000.0, other bar files by 1000.0; snapshot files always use
@@ -47,9 +54,10 @@ public:
     FeedraPersist& operator=(const FeedraPersist&) = default;
     ~FeedraPersist() = default;
 
-    // A new default record of the series' type: 3000 FeedraAllData, 3001
-    // KLineData, 4000 DividData, 4002 BuySellData, any other type a plain
-    // FeedraBase (whose file operations write and read nothing).
+    // A new default record of the series' type: 3000 FeedraAllData, 1010
+    // FeedraDepthData, 3001 KLineData, 4000 DividData, 4002 BuySellData, any
+    // other type a plain FeedraBase (whose file operations write and read
+    // nothing).
     std::shared_ptr<FeedraBase> getFeedraBase(const TSMetaInfo& meta);
 
     // True unless the date file of directory `name` holds `stamp`: a missing
@@ -60,8 +68,8 @@ public:
     void updateTime(const std::string& name, int64 stamp);
 
     // Appends the records of the series file to `out`. False when the file
-    // does not open (out unchanged); true otherwise, also for a type without
-    // a file form (nothing appended).
+    // does not open (out unchanged) or a read fails; true otherwise, also for
+    // a type without a file form (nothing appended).
     bool readData(const TSMetaInfo& meta, std::vector<std::shared_ptr<FeedraBase>>& out);
     // Reads the series file as a bar file and appends its bars to `out`;
     // nothing happens when the file does not open.
@@ -73,17 +81,25 @@ public:
 
     // Writes `records` to the series file, opened with `mode` ("wb" replaces,
     // "ab" appends), creating the directories. Periods other than 0, 2000,
-    // 3000, 60000, 300000 and 86400000 ms are refused (false, nothing
-    // touched). Records are ordered by time; of equal times the first in the
-    // vector is kept; empty pointers are left out.
+    // 3000, 60000, 300000 and 86400000 ms, and modes that cannot write
+    // ("rb"), are refused (false, nothing touched). Only records of the
+    // series' type (getFeedraBase) are written: others are skipped with one
+    // WARN giving their count, and the call returns false; when no record is
+    // of the series' type the file is not touched. Records are ordered by
+    // time; of equal times the first in the vector is kept; empty pointers
+    // are left out.
     //  * type 4000 with no records: deletes the dividend file (a failure is
     //    logged at WARN) and returns false;
     //  * types 3000 and 1010: each snapshot later than now minus five days is
-    //    written by its own writer; false (the file closed, earlier records
-    //    kept) when one is not written whole; else true;
-    //  * any other type: the series' writer writes the whole set; true once
-    //    the file opened, whatever the writer wrote.
-    // False when the file does not open.
+    //    written by its own writer; snapshots of five days ago or older are
+    //    left out (not a failure);
+    //  * any other type: the series' writer writes the whole set. Bars are
+    //    appended only to a bar file (or an empty one): the magic heads the
+    //    file once.
+    // True when every record of the set was written whole and the file was
+    // flushed and closed; false when the file does not open, a write, the
+    // flush or the close fails, or a record does not fit its form (a bar time
+    // from 2038 on). Records written before a failure stay in the file.
     bool writeData(const TSMetaInfo& meta, const std::vector<std::shared_ptr<FeedraBase>>& records,
                    const char* mode);
     // Writes plain points as pseudo bars (open = high = low = close = value,
@@ -105,8 +121,15 @@ public:
 private:
     // The series file's path relative to the root; empty for a refused key.
     std::string genKey(const TSMetaInfo& meta) const;
-    // The absolute path of the series file; false for a refused key.
+    // The absolute path of the series file; false for a refused key or an
+    // empty root.
     bool seriesPath(const TSMetaInfo& meta, std::string& path) const;
+    // The path of the date file of directory `name`; false for a refused
+    // name or an empty root.
+    bool datePath(const std::string& name, std::string& path) const;
+    // Whether the file at `path` is missing, empty or a bar file (starts
+    // with the magic), so that bars may be appended to it.
+    bool barFileOrEmpty(const std::string& path) const;
 
     std::string root;
 };

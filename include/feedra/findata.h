@@ -31,9 +31,9 @@ struct FinanceDataBalanceSheet : FeedraBase {
 
     FinanceDataBalanceSheet() = default;
     FinanceDataBalanceSheet(const FinanceDataBalanceSheet&) = default;
-    FinanceDataBalanceSheet(FinanceDataBalanceSheet&& other);
+    FinanceDataBalanceSheet(FinanceDataBalanceSheet&& other) noexcept;
     FinanceDataBalanceSheet& operator=(const FinanceDataBalanceSheet&) = default;
-    FinanceDataBalanceSheet& operator=(FinanceDataBalanceSheet&& other);
+    FinanceDataBalanceSheet& operator=(FinanceDataBalanceSheet&& other) noexcept;
     ~FinanceDataBalanceSheet() override = default;
 };
 
@@ -43,9 +43,9 @@ struct FinanceDataShareIncome : FeedraBase {
 
     FinanceDataShareIncome() = default;
     FinanceDataShareIncome(const FinanceDataShareIncome&) = default;
-    FinanceDataShareIncome(FinanceDataShareIncome&& other);
+    FinanceDataShareIncome(FinanceDataShareIncome&& other) noexcept;
     FinanceDataShareIncome& operator=(const FinanceDataShareIncome&) = default;
-    FinanceDataShareIncome& operator=(FinanceDataShareIncome&& other);
+    FinanceDataShareIncome& operator=(FinanceDataShareIncome&& other) noexcept;
     ~FinanceDataShareIncome() override = default;
 };
 
@@ -55,9 +55,9 @@ struct FinanceDataCashFlow : FeedraBase {
 
     FinanceDataCashFlow() = default;
     FinanceDataCashFlow(const FinanceDataCashFlow&) = default;
-    FinanceDataCashFlow(FinanceDataCashFlow&& other);
+    FinanceDataCashFlow(FinanceDataCashFlow&& other) noexcept;
     FinanceDataCashFlow& operator=(const FinanceDataCashFlow&) = default;
-    FinanceDataCashFlow& operator=(FinanceDataCashFlow&& other);
+    FinanceDataCashFlow& operator=(FinanceDataCashFlow&& other) noexcept;
     ~FinanceDataCashFlow() override = default;
 };
 
@@ -87,9 +87,9 @@ struct FinanceDataTop10Holder : FeedraBase {
 
     FinanceDataTop10Holder() = default;
     FinanceDataTop10Holder(const FinanceDataTop10Holder&) = default;
-    FinanceDataTop10Holder(FinanceDataTop10Holder&& other);
+    FinanceDataTop10Holder(FinanceDataTop10Holder&& other) noexcept;
     FinanceDataTop10Holder& operator=(const FinanceDataTop10Holder&) = default;
-    FinanceDataTop10Holder& operator=(FinanceDataTop10Holder&& other);
+    FinanceDataTop10Holder& operator=(FinanceDataTop10Holder&& other) noexcept;
     ~FinanceDataTop10Holder() override = default;
 };
 
@@ -109,9 +109,9 @@ struct FinanceDataNews : FeedraBase {
 
     FinanceDataNews() = default;
     FinanceDataNews(const FinanceDataNews&) = default;
-    FinanceDataNews(FinanceDataNews&& other);
+    FinanceDataNews(FinanceDataNews&& other) noexcept;
     FinanceDataNews& operator=(const FinanceDataNews&) = default;
-    FinanceDataNews& operator=(FinanceDataNews&& other);
+    FinanceDataNews& operator=(FinanceDataNews&& other) noexcept;
     ~FinanceDataNews() override = default;
 };
 
@@ -121,9 +121,9 @@ struct FinanceDataReport : FeedraBase {
 
     FinanceDataReport() = default;
     FinanceDataReport(const FinanceDataReport&) = default;
-    FinanceDataReport(FinanceDataReport&& other);
+    FinanceDataReport(FinanceDataReport&& other) noexcept;
     FinanceDataReport& operator=(const FinanceDataReport&) = default;
-    FinanceDataReport& operator=(FinanceDataReport&& other);
+    FinanceDataReport& operator=(FinanceDataReport&& other) noexcept;
     ~FinanceDataReport() override = default;
 };
 

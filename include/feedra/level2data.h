@@ -108,9 +108,9 @@ struct BrokerQueueItem {
 
     BrokerQueueItem() = default;
     BrokerQueueItem(const BrokerQueueItem&) = default;
-    BrokerQueueItem(BrokerQueueItem&& other);
+    BrokerQueueItem(BrokerQueueItem&& other) noexcept;
     BrokerQueueItem& operator=(const BrokerQueueItem&) = default;
-    BrokerQueueItem& operator=(BrokerQueueItem&& other);
+    BrokerQueueItem& operator=(BrokerQueueItem&& other) noexcept;
     ~BrokerQueueItem() = default;
 };
 
@@ -121,9 +121,9 @@ struct BrokerQueueData : FeedraBase {
 
     BrokerQueueData() = default;
     BrokerQueueData(const BrokerQueueData&) = default;
-    BrokerQueueData(BrokerQueueData&& other);
+    BrokerQueueData(BrokerQueueData&& other) noexcept;
     BrokerQueueData& operator=(const BrokerQueueData&) = default;
-    BrokerQueueData& operator=(BrokerQueueData&& other);
+    BrokerQueueData& operator=(BrokerQueueData&& other) noexcept;
     ~BrokerQueueData() override = default;
 };
 
@@ -134,9 +134,9 @@ struct BlockTradeOrder : FeedraBase {
 
     BlockTradeOrder() = default;
     BlockTradeOrder(const BlockTradeOrder&) = default;
-    BlockTradeOrder(BlockTradeOrder&& other);
+    BlockTradeOrder(BlockTradeOrder&& other) noexcept;
     BlockTradeOrder& operator=(const BlockTradeOrder&) = default;
-    BlockTradeOrder& operator=(BlockTradeOrder&& other);
+    BlockTradeOrder& operator=(BlockTradeOrder&& other) noexcept;
     ~BlockTradeOrder() override = default;
 };
 

@@ -102,6 +102,15 @@ MirrorColumnStatus decodeMirrorColumn(const unsigned char* column, size_t length
 MirrorColumnStatus decodeMirrorColumn(const unsigned char* column, size_t length, size_t expected,
                                       std::vector<int32>& values);
 
+// Whether column decoding may use the CPU's vector instructions. On x86 the
+// AVX2 path is chosen once, at load time, when the CPU has AVX2; a CPU
+// without it takes the scalar path. Both give the same values. Turning the
+// vector path off forces the scalar path (tests compare the two); turning it
+// on where the CPU lacks the instructions changes nothing. Set it only while
+// no column is being decoded.
+bool mirrorColumnVectorPath();
+void setMirrorColumnVectorPath(bool enabled);
+
 // ---------------------------------------------------------------------------
 // Market tables and documents
 

@@ -28,9 +28,9 @@ struct FutureHolderItem {
 
     FutureHolderItem() = default;
     FutureHolderItem(const FutureHolderItem&) = default;
-    FutureHolderItem(FutureHolderItem&& other);
+    FutureHolderItem(FutureHolderItem&& other) noexcept;
     FutureHolderItem& operator=(const FutureHolderItem&) = default;
-    FutureHolderItem& operator=(FutureHolderItem&& other);
+    FutureHolderItem& operator=(FutureHolderItem&& other) noexcept;
     ~FutureHolderItem() = default;
 };
 
@@ -40,9 +40,9 @@ struct FutureHolderRank : FeedraBase {
 
     FutureHolderRank() = default;
     FutureHolderRank(const FutureHolderRank&) = default;
-    FutureHolderRank(FutureHolderRank&& other);
+    FutureHolderRank(FutureHolderRank&& other) noexcept;
     FutureHolderRank& operator=(const FutureHolderRank&) = default;
-    FutureHolderRank& operator=(FutureHolderRank&& other);
+    FutureHolderRank& operator=(FutureHolderRank&& other) noexcept;
     ~FutureHolderRank() override = default;
 };
 
@@ -52,9 +52,9 @@ struct SgtHgtOwnSharesRank : FeedraBase {
 
     SgtHgtOwnSharesRank() = default;
     SgtHgtOwnSharesRank(const SgtHgtOwnSharesRank&) = default;
-    SgtHgtOwnSharesRank(SgtHgtOwnSharesRank&& other);
+    SgtHgtOwnSharesRank(SgtHgtOwnSharesRank&& other) noexcept;
     SgtHgtOwnSharesRank& operator=(const SgtHgtOwnSharesRank&) = default;
-    SgtHgtOwnSharesRank& operator=(SgtHgtOwnSharesRank&& other);
+    SgtHgtOwnSharesRank& operator=(SgtHgtOwnSharesRank&& other) noexcept;
     ~SgtHgtOwnSharesRank() override = default;
 };
 
@@ -64,9 +64,9 @@ struct LongHuBang : FeedraBase {
 
     LongHuBang() = default;
     LongHuBang(const LongHuBang&) = default;
-    LongHuBang(LongHuBang&& other);
+    LongHuBang(LongHuBang&& other) noexcept;
     LongHuBang& operator=(const LongHuBang&) = default;
-    LongHuBang& operator=(LongHuBang&& other);
+    LongHuBang& operator=(LongHuBang&& other) noexcept;
     ~LongHuBang() override = default;
 };
 

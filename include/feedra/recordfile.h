@@ -12,14 +12,17 @@
 //  * integers and floats little-endian (the layout of this platform, checked
 //    at compile time), padding written as 0 and ignored when read;
 //  * a scaled price is the int32 of price x factor rounded half away from
-//    zero (scaledPrice); a NaN or a result outside int32 is -2147483648.
-//    Reading divides by the same factor. The factor is 1000.0 or 10000.0,
+//    zero (scaledPrice); a NaN or a result outside int32 is stored as the
+//    marker -2147483648. Reading divides by the same factor, and reads the
+//    marker back as NaN, never as a price. The factor is 1000.0 or 10000.0,
 //    chosen by the caller for bars and fixed at 1000.0 for snapshots;
-//  * a time in seconds is the time in ms / 1000 (toward zero), kept in its
-//    low 32 bits; reading multiplies by 1000;
+//  * a time in seconds is the time in ms / 1000 (toward zero) in 32 bits;
+//    a record whose time does not fit (from 2038-01-19 03:14:08 UTC on, or
+//    before 1901-12-13) is not written. Reading multiplies by 1000;
 //  * int64 counts (volumes, open interest) are stored as their low 32 bits
 //    and read back sign-extended; amounts are stored as int64, truncated
-//    toward zero (-2^63 when out of range), and read back as double.
+//    toward zero (the marker -2^63 when out of range or NaN), and read back
+//    as double (the marker as NaN).
 //
 // The structs PersistKLineData, PersistKLineDataV2, PersistFeedraAllData,
 // PersistFeedraDepthData and PersistBuySellData are the file records

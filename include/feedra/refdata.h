@@ -40,9 +40,9 @@ struct QaData : FeedraBase {
 
     QaData() = default;
     QaData(const QaData&) = default;
-    QaData(QaData&& other);
+    QaData(QaData&& other) noexcept;
     QaData& operator=(const QaData&) = default;
-    QaData& operator=(QaData&& other);
+    QaData& operator=(QaData&& other) noexcept;
     ~QaData() override = default;
 };
 
@@ -71,9 +71,9 @@ struct FundInfo : FeedraBase {
 
     FundInfo() = default;
     FundInfo(const FundInfo&) = default;
-    FundInfo(FundInfo&& other);
+    FundInfo(FundInfo&& other) noexcept;
     FundInfo& operator=(const FundInfo&) = default;
-    FundInfo& operator=(FundInfo&& other);
+    FundInfo& operator=(FundInfo&& other) noexcept;
     ~FundInfo() override = default;
 };
 
@@ -82,9 +82,9 @@ struct IPOInfoData : FeedraBase {
 
     IPOInfoData() = default;
     IPOInfoData(const IPOInfoData&) = default;
-    IPOInfoData(IPOInfoData&& other);
+    IPOInfoData(IPOInfoData&& other) noexcept;
     IPOInfoData& operator=(const IPOInfoData&) = default;
-    IPOInfoData& operator=(IPOInfoData&& other);
+    IPOInfoData& operator=(IPOInfoData&& other) noexcept;
     ~IPOInfoData() override = default;
 };
 
@@ -93,9 +93,9 @@ struct ShareHolderTradeInfo : FeedraBase {
 
     ShareHolderTradeInfo() = default;
     ShareHolderTradeInfo(const ShareHolderTradeInfo&) = default;
-    ShareHolderTradeInfo(ShareHolderTradeInfo&& other);
+    ShareHolderTradeInfo(ShareHolderTradeInfo&& other) noexcept;
     ShareHolderTradeInfo& operator=(const ShareHolderTradeInfo&) = default;
-    ShareHolderTradeInfo& operator=(ShareHolderTradeInfo&& other);
+    ShareHolderTradeInfo& operator=(ShareHolderTradeInfo&& other) noexcept;
     ~ShareHolderTradeInfo() override = default;
 };
 

@@ -46,7 +46,8 @@ namespace feedra {
 // (an embedded document of "f", array of texts, and "v", array of arrays of
 // doubles). An entry of `codes` without a "." or with more than one is left
 // out. The reader gives the codes back as code "." suffix, sorted by suffix
-// and then by code, without duplicates.
+// and then by code, without duplicates. A "dbl" over the BSON library's limit
+// raises its invalid-size error ("Invalid BSONObj size: " and the size).
 void fullSectorInfo2BsonRaw(bson::BSONObjBuilder& builder, const std::shared_ptr<FeedraBase>& record);
 std::shared_ptr<FullSectorInfo> bsonRaw2FullSectorInfo(const bson::BSONObj document);
 

@@ -38,9 +38,9 @@ struct FullSectorInfo : FeedraBase {
 
     FullSectorInfo() = default;
     FullSectorInfo(const FullSectorInfo&) = default;
-    FullSectorInfo(FullSectorInfo&& other);
+    FullSectorInfo(FullSectorInfo&& other) noexcept;
     FullSectorInfo& operator=(const FullSectorInfo&) = default;
-    FullSectorInfo& operator=(FullSectorInfo&& other);
+    FullSectorInfo& operator=(FullSectorInfo&& other) noexcept;
     ~FullSectorInfo() override = default;
 };
 
@@ -50,9 +50,9 @@ struct SectorChangeHistory : FeedraBase {
 
     SectorChangeHistory() = default;
     SectorChangeHistory(const SectorChangeHistory&) = default;
-    SectorChangeHistory(SectorChangeHistory&& other);
+    SectorChangeHistory(SectorChangeHistory&& other) noexcept;
     SectorChangeHistory& operator=(const SectorChangeHistory&) = default;
-    SectorChangeHistory& operator=(SectorChangeHistory&& other);
+    SectorChangeHistory& operator=(SectorChangeHistory&& other) noexcept;
     ~SectorChangeHistory() override = default;
 };
 
@@ -97,9 +97,9 @@ struct MainContract : FeedraBase {
 
     MainContract() = default;
     MainContract(const MainContract&) = default;
-    MainContract(MainContract&& other);
+    MainContract(MainContract&& other) noexcept;
     MainContract& operator=(const MainContract&) = default;
-    MainContract& operator=(MainContract&& other);
+    MainContract& operator=(MainContract&& other) noexcept;
     ~MainContract() override = default;
 };
 
@@ -109,9 +109,9 @@ struct WarehouseReceipt : FeedraBase {
 
     WarehouseReceipt() = default;
     WarehouseReceipt(const WarehouseReceipt&) = default;
-    WarehouseReceipt(WarehouseReceipt&& other);
+    WarehouseReceipt(WarehouseReceipt&& other) noexcept;
     WarehouseReceipt& operator=(const WarehouseReceipt&) = default;
-    WarehouseReceipt& operator=(WarehouseReceipt&& other);
+    WarehouseReceipt& operator=(WarehouseReceipt&& other) noexcept;
     ~WarehouseReceipt() override = default;
 };
 
@@ -145,9 +145,9 @@ struct SgtHgtOwnSharesDetail : FeedraBase {
 
     SgtHgtOwnSharesDetail() = default;
     SgtHgtOwnSharesDetail(const SgtHgtOwnSharesDetail&) = default;
-    SgtHgtOwnSharesDetail(SgtHgtOwnSharesDetail&& other);
+    SgtHgtOwnSharesDetail(SgtHgtOwnSharesDetail&& other) noexcept;
     SgtHgtOwnSharesDetail& operator=(const SgtHgtOwnSharesDetail&) = default;
-    SgtHgtOwnSharesDetail& operator=(SgtHgtOwnSharesDetail&& other);
+    SgtHgtOwnSharesDetail& operator=(SgtHgtOwnSharesDetail&& other) noexcept;
     ~SgtHgtOwnSharesDetail() override = default;
 };
 

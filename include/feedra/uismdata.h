@@ -17,7 +17,9 @@
 //    out (BuySellData and RealTimeData log each at ERROR);
 //  * DividData, TransactionData, OrderData and OrderDataEx build nothing;
 //  * every other record builds the generic table: one row per non-empty
-//    element and each requested column set to that many 0.0 cells.
+//    element appended to the rows already there, and one 0.0 cell per new
+//    row appended to every column, so that each column is as long as the
+//    table (a longer one is cut back to it).
 // Column keys (a scalar cell holds the field as a double):
 //   KLineData       "0" open, "1" high, "2" low, "3" close, "4" lastClose,
 //                   "5" volume, "6" amount, "7" openInterest, "a"

@@ -23,9 +23,12 @@
 // too) and getLatestFeedra: delivery works on copies, so a subscription ended
 // during a delivery may still receive that push's snapshot and nothing later.
 // A callback must not wait for another thread that calls into the client (that
-// thread waits for the client lock the delivery holds), and must not destroy
-// the client (the destructor waits for the running handler, which is itself).
-// An exception thrown by a callback is caught and logged at WARN, and an empty
+// thread waits for the client lock the delivery holds), and should not destroy
+// the client: if it does, that is logged at ERROR, the destructor does not
+// wait for the callback it runs in, and the rest of that push is dropped.
+// An exception thrown by a callback is caught and logged at WARN (market,
+// code, subscription and the exception's text; at most once per subscription
+// per watchdog period, the next line counting those left out), and an empty
 // callback is skipped: the other callbacks of the push still receive it. A
 // snapshot with a wrong price is delivered like any other.
 //
@@ -33,8 +36,10 @@
 // handler the client gives away (connection events, pushes, strand work,
 // timer waits) holds a liveness guard instead of the client; the destructor
 // closes the guard first and waits for handlers already running, so no handler
-// ever touches a destroyed client. A subclass that overrides a handler closes
-// the guard itself (stopHandlers) before its own members are destroyed.
+// ever touches a destroyed client; it then ends the mirror subscriptions and
+// closes the RPC client, so the server sees the connection go. A subclass
+// that overrides a handler closes the guard itself (stopHandlers) before its
+// own members are destroyed.
 
 #include <map>
 #include <memory>
@@ -93,9 +98,9 @@ public:
     // A client without RPC client: it never connects; init and the mirror
     // operations do nothing harmful; the subscription calls work on its tables.
     WholeFeedraClient();
-    // Sends nothing and calls no callback. Waits for handlers of this client
-    // that are running on other threads; never call it from inside one of this
-    // client's callbacks.
+    // Calls no callback. Waits for handlers of this client that are running on
+    // other threads (not for the one it is called from, see Callbacks), then
+    // ends the mirror subscriptions and closes the RPC client for good.
     virtual ~WholeFeedraClient();
 
     WholeFeedraClient(const WholeFeedraClient&) = delete;
@@ -104,7 +109,11 @@ public:
     // Reads "timeoutsec" (default 20; 15 without engine configuration) and
     // "mirrorCompressType" (default 1) of section "feedra_config", makes one
     // watchdog timer per market and subscribes to connection events. Call
-    // setMarkets first.
+    // setMarkets first (without markets it logs a WARN). Timers that cannot be
+    // made yet (engine not started) are made at the first connection. A later
+    // init re-reads the settings, makes the missing timers and, when
+    // connected, mirrors the markets not mirrored yet; connection events are
+    // subscribed once.
     virtual void init(int platformId);
     // Does nothing.
     void run();
@@ -130,12 +139,15 @@ protected:
     // strand work, timer waits) and waits for those running on other threads.
     // Idempotent; the destructor calls it first. A subclass that overrides a
     // handler calls it first thing in its own destructor, before its members
-    // go. Never call it from inside one of this client's callbacks.
+    // go. Called from inside one of this client's callbacks (the client is
+    // being destroyed there), it logs an ERROR and abandons that callback's
+    // delivery instead of waiting for it.
     void stopHandlers();
 
     // Connection and mirror subscriptions; all take the client lock.
     virtual void onConnected(bson::BSONObj result, bson::BSONObj error);
     void onMarketFeedra(const std::string& market, bson::BSONObj result, bson::BSONObj error);
+    // Ends the market's earlier subscription first, if one is kept.
     int64 subFeedraByMarket(const std::string& market, int platformId);
     void unSubFeedraByMarket(const std::string& market, int platformId);
     void subWholeFeedraForAllMarket(int platformId);
@@ -192,11 +204,55 @@ private:
         bool stale = false;        // a push was dropped: ignore deltas until a full image
         int64 lastStaleResubMs = -1;  // steady ms of the last resubscription for staleness
     };
-    // Registry entries by market and code, each in registry order, so that a
-    // delivery only walks the subscriptions of the instruments a push names.
-    typedef std::map<TSMetaInfo, boost::shared_ptr<SubInfo>> EntryMap;
-    typedef boost::unordered_map<std::string, boost::unordered_map<std::string, EntryMap>> EntryIndex;
+    // The delivery index (client lock): what a push needs of each registry
+    // entry, so that a delivery walks only the instruments the push names and
+    // a hit touches nothing else.
+    struct StockLogSlot {
+        bool* state = nullptr;  // the instrument's m_mapStockLogState value, once it has one
+    };
+    struct Delivery {  // one registry entry
+        std::string code;
+        boost::shared_ptr<SubInfo> entry;
+        // The entry's callbacks in ascending id order, as its m_mapCallback
+        // holds them: replaced, never changed, under the client lock.
+        std::shared_ptr<const std::vector<std::pair<int64, FeedraCallback>>> callbacks;
+        StockLogSlot* log = nullptr;  // shared by every entry of the instrument
+    };
+    // The entries of one market with one record type and period, by code.
+    // Lookups go through an open-addressing table of (hash, entry) that stays
+    // small enough for the cache; byCode owns the entries.
+    struct DeliveryGroup {
+        struct Slot {
+            size_t hash = 0;
+            Delivery* delivery = nullptr;  // null: free
+        };
+        int32 type = 0;
+        int64 period = 0;
+        std::vector<Slot> slots;  // a power of two in size, or empty
+        boost::unordered_map<std::string, std::shared_ptr<Delivery>> byCode;
 
+        Delivery* find(const std::string& code, size_t hash) const;
+        void put(Delivery* delivery, size_t hash);
+        void remove(const Delivery* delivery, size_t hash);
+    };
+    struct MarketDelivery {
+        std::vector<DeliveryGroup> groups;  // in registry order: by type, then period
+        boost::unordered_map<std::string, StockLogSlot> logSlots;  // by code, never erased
+    };
+
+    void indexDelivery(const TSMetaInfo& key, const boost::shared_ptr<SubInfo>& entry);
+    void priceLog(const std::string& market, const std::string& code, double price, StockLogSlot& slot);
+    bool notePriceState(const std::string& market, const std::string& code, bool good, bool*& state);
+
+    // A failed callback, by subscription id, for the throttled WARN.
+    struct CallbackFault {
+        int64 lastLogMs = -1;  // steady ms of the last line written
+        int64 suppressed = 0;  // failures left out since then
+    };
+
+    void makeMissingTimers();
+    PriceTickFunc guardedPriceTick() const;
+    void logCallbackException(const std::string& market, const std::string& code, int64 id, const char* what);
     void noteActivity(const std::string& market);
     void markStale(const std::string& market);
     void requestFullImage(const std::string& market);
@@ -204,7 +260,15 @@ private:
     int serverPort() const;
 
     std::map<std::string, MarketWatch> m_mapWatch;
-    EntryIndex m_indexSub;
+    boost::unordered_map<std::string, MarketDelivery> m_mapDelivery;
+    int m_nDelivering = 0;  // deliveries in progress on this thread (client lock)
+    // Entries removed while a delivery runs, kept until it ends (client lock).
+    std::vector<std::shared_ptr<Delivery>> m_vecRetired;
+    std::map<int64, CallbackFault> m_mapCallbackFault;
+    int64 m_nConnectSeq = 0;       // the connection-event subscription
+    bool m_bConnectEvents = false;  // subscribed to connection events (once per client)
+    bool m_bConnected = false;      // the last connection event was a success
+    int m_nHandlerHolds = 0;        // client lock holds of delivery frames (by its owner)
     boost::shared_ptr<ClientLiveness> m_spLiveness;  // closed first by the destructor
 };
 

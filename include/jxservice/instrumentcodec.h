@@ -19,11 +19,14 @@
 //   "m_dReplaceRatio" "m_dReplaceBalance" (doubles).
 // m_extra1 .. m_extra4 are not part of the form.
 //
-// Readers: a key the document lacks leaves its field as it was; each field is
-// set on its own, so the others keep their values. A document that fails the
-// BSON library's validation has no fields and changes nothing. A value of a
-// type its scalar codec refuses (see utils/codec.h) raises the BSON library's
-// assertion exception, which passes to the caller; fields read before it keep
+// Readers: the document is validated once, then each key's first element is
+// read. A key the document lacks leaves its field as it was; each field is set
+// on its own, so the others keep their values. A document that fails the BSON
+// library's validation raises its assertion exception
+// (bson::MsgAssertionException, code 10334, "Invalid BSONObj of N bytes: "
+// and what the validation found wrong) before any field is set. A value
+// of a type its scalar codec refuses (see utils/codec.h) raises the same
+// exception class, which passes to the caller; fields read before it keep
 // their new values.
 //
 // Key texts: an instrument's is ExchangeID + "____" + InstrumentID, a
@@ -101,7 +104,8 @@ bool readFieldAsDouble(bson::BSONObj document, const char* field, double& out);
 //                                          BSON library or validated, see
 //                                          feedra::isValidDocument); the embedded
 //                                          document is validated again before any
-//                                          key is read
+//                                          key is read, and raises as above when
+//                                          it fails
 #define JX_INSTRUMENT_CODEC(TYPE)                                                          \
     template <>                                                                            \
     class Codec<TYPE> {                                                                    \

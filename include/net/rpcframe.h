@@ -5,8 +5,9 @@
 // (little endian) is the frame length, so there is no separate header. A
 // frame is accepted only when 5 <= length <= kMaxFrameSize and the document
 // passes the BSON library's validation (every inner length, type and
-// terminator inside the frame). Anything else is a bad frame: the side that
-// reads it closes the connection.
+// terminator inside the frame; the check is the library's verdict, made in
+// one pass of our own). Anything else is a bad frame: the side that reads it
+// closes the connection.
 //
 // The document is an envelope with these fields (all optional except "kind"):
 //   "kind"    string  one of "request", "reply", "subscribe", "notify",
@@ -30,7 +31,7 @@
 // dropped by the client.
 //
 // Everything here is pure computation: no lock, no thread, no exception of
-// its own (the reader catches the BSON library's).
+// its own (the decoder reads only documents it has checked).
 
 #include <cstddef>
 #include <string>
@@ -97,24 +98,38 @@ FrameStatus decodeFrame(const char* data, size_t size, Message& out);
 // except "error" on reply and notify, which is always written.
 std::string encodeFrame(const Message& message);
 
+// Receives the messages of FrameReader::feed one by one, in stream order.
+class FrameSink {
+public:
+    virtual ~FrameSink() {}
+    // `message` is the reader's; the sink may move from it. False stops the
+    // feed at once: the rest of its bytes are dropped, and the reader must not
+    // be fed again.
+    virtual bool onFrame(Message& message) = 0;
+};
+
 // Incremental reader of a byte stream of frames (what a socket delivers in
 // arbitrary pieces). Not thread-safe: one reader per connection, used by one
-// strand. Holds at most one partial frame (bounded by kMaxFrameSize) plus the
-// bytes of the last feed.
+// strand. Whole frames are decoded straight from the bytes fed; only a frame
+// still incomplete at the end of a feed is kept (at most one, bounded by
+// kMaxFrameSize).
 class FrameReader {
 public:
-    // Appends `size` bytes and decodes every complete frame into `out` (in
-    // stream order). Returns Ok, or the status of the first bad frame: the
-    // stream is then unusable (every later feed returns the same status) and
-    // the connection must be closed. Messages decoded before the bad frame
-    // are still in `out`.
+    // Decodes every complete frame of the stream so far and hands each to
+    // `sink` (in stream order). Returns Ok, or the status of the first bad
+    // frame: the stream is then unusable (every later feed returns the same
+    // status) and the connection must be closed. Messages decoded before the
+    // bad frame have already reached the sink.
+    FrameStatus feed(const char* data, size_t size, FrameSink& sink);
+    // The same, appending the messages to `out`.
     FrameStatus feed(const char* data, size_t size, std::vector<Message>& out);
     // Bytes held of a frame not yet complete.
-    size_t pending() const { return m_buffer.size() - m_offset; }
+    size_t pending() const { return m_buffer.size(); }
 
 private:
-    std::string m_buffer;
-    size_t m_offset = 0;
+    FrameStatus fail(FrameStatus status);
+
+    std::string m_buffer;  // the start of a frame not yet complete
     FrameStatus m_status = FrameStatus::Ok;
 };
 

@@ -60,6 +60,35 @@ private:
 // codecs of other units so that every codec reports a type mismatch the same way.
 [[noreturn]] void throwCodecTypeError(const char* expected, const bson::BSONElement& element);
 
+namespace codec_detail {
+
+// One element under a key whose length is known and that holds no NUL byte
+// (a literal of the caller's): the bytes BSONObjBuilder::append writes for
+// the same value, without scanning the key again. Numbers are written in
+// place; the rest goes through the builder.
+template <class T>
+inline void appendKnownKey(bson::BSONObjBuilder& builder, bson::StringData key, const T& value) {
+    builder.append(key, value);
+}
+template <class T>
+inline void appendNumber(bson::BSONObjBuilder& builder, char type, bson::StringData key, T value) {
+    bson::BufBuilder& b = builder.bb();
+    b.appendNum(type);
+    b.appendStr(key);
+    b.appendNum(value);
+}
+inline void appendKnownKey(bson::BSONObjBuilder& builder, bson::StringData key, const int& value) {
+    appendNumber(builder, static_cast<char>(bson::NumberInt), key, value);
+}
+inline void appendKnownKey(bson::BSONObjBuilder& builder, bson::StringData key, const int64& value) {
+    appendNumber(builder, static_cast<char>(bson::NumberLong), key, value);
+}
+inline void appendKnownKey(bson::BSONObjBuilder& builder, bson::StringData key, const double& value) {
+    appendNumber(builder, static_cast<char>(bson::NumberDouble), key, value);
+}
+
+}  // namespace codec_detail
+
 #define FEEDRA_SCALAR_CODEC(TYPE)                                                          \
     template <>                                                                            \
     class Codec<TYPE> {                                                                    \
@@ -72,6 +101,11 @@ private:
         static void appendToBuilder(bson::BSONObjBuilder& builder, const std::string& key, \
                                     const TYPE& value) {                                   \
             appendToBuilder(builder, key.c_str(), value);                                  \
+        }                                                                                  \
+        /* The key with its length known (a literal's): the same element. */              \
+        static void appendToBuilder(bson::BSONObjBuilder& builder, bson::StringData key,   \
+                                    const TYPE& value) {                                   \
+            codec_detail::appendKnownKey(builder, key, value);                             \
         }                                                                                  \
         static void appendToBuilderV2(bson::BSONObjBuilder& builder, const char* key,      \
                                       const TYPE& value) {                                 \

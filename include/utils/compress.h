@@ -14,6 +14,10 @@
 // when the output would exceed the decompression limit, or when memory runs
 // out. No call throws. The output never grows past the limit: a stream that
 // would produce more fails as soon as it produces the first byte beyond it.
+// A call holds at most the limit plus 4 MiB of output buffers (a stream
+// whose length is not known ahead is measured in a window of at most 4 MiB
+// before its output is made at its exact size, so that no buffer is ever
+// copied into a bigger one).
 //
 // `expectedSize`: when positive, the exact number of bytes the stream must
 // produce (anything else fails; it must not exceed the limit); zero or

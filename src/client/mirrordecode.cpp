@@ -1,6 +1,7 @@
 #include "feedra/mirrordecode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,14 @@
 
 #include <boost/format.hpp>
 #include <mongo/bson/bson_validate.h>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define FEEDRA_COLUMN_AVX2 1
+#define FEEDRA_AVX2 __attribute__((target("avx2")))
+#else
+#define FEEDRA_COLUMN_AVX2 0
+#endif
 
 #include "feedra/snapshot.h"
 #include "utils/compress.h"
@@ -46,6 +55,150 @@ char* formatCodeInto(int32 code, char* end) {
 }
 
 inline uint64 maskOf(unsigned width) { return (uint64(1) << width) - 1; }  // width <= 32
+
+// The widest field the vector path reads: a field of up to 25 bits starting
+// at any bit of a byte lies within the 4 bytes read from that byte.
+const unsigned kVectorMaxWidth = 25;
+
+// Cursor state of an unpack: bit positions of the next large and small
+// fields and the running value of a cumulative column.
+struct UnpackState {
+    size_t large, small;
+    uint32_t running;
+};
+
+#if FEEDRA_COLUMN_AVX2
+// True when the CPU runs the AVX2 path (tested once, at load time).
+const bool kCpuHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Inclusive prefix sum of the 8 lanes.
+FEEDRA_AVX2 inline __m256i prefixSum8(__m256i x) {
+    x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+    x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+    // Each 128-bit half now holds its own sums: carry lane 3 into lanes 4..7.
+    const __m256i carry = _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 0, 0, 0, 3, 3, 3, 3));
+    return _mm256_add_epi32(x, _mm256_blend_epi32(_mm256_setzero_si256(), carry, 0xf0));
+}
+
+// The vector form of ColumnCursor::unpack, for whole batches of 32 flag bits
+// (32 values with one flag bit, 16 with two) as long as every read stays
+// below `fastEnd` (bit positions with 8 bytes left); returns the number of
+// values done, a multiple of the batch size up to `n`. Each lane of eight
+// works out the bit position of its field (with large values, from prefix
+// sums of the large and small widths over the lanes before it), gathers the
+// 4 bytes holding it, shifts and masks it; signs and the running sum are
+// applied to the whole vector. Both widths must be at most kVectorMaxWidth.
+template <bool Signed, bool Cumulative, bool HasLarge, bool SmallZero>
+FEEDRA_AVX2 size_t unpackAvx2(const unsigned char* data, size_t fastEnd, UnpackState& state, size_t& flagCursor,
+                              int32* out, size_t n, unsigned largeWidth, unsigned smallWidth, uint32_t largeMask,
+                              uint32_t smallMask) {
+    const unsigned flagBits = Signed ? 2 : 1;
+    const size_t perBatch = 32 / flagBits, groups = perBatch / 8;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // The flag bits of a batch are broadcast once; group g of eight values
+    // finds its large flags and signs through masks shifted to its place.
+    __m256i largeBit[4], signBit[4];
+    for (unsigned g = 0; g < groups; ++g) {
+        const __m256i at = _mm256_add_epi32(Signed ? _mm256_add_epi32(lane, lane) : lane,
+                                            _mm256_set1_epi32(int(g * 8 * flagBits)));
+        largeBit[g] = _mm256_sllv_epi32(_mm256_set1_epi32(1), at);
+        signBit[g] = _mm256_slli_epi32(largeBit[g], 1);
+    }
+    const __m256i smallStep = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(smallWidth)));
+    // Per lane: the large width in the low half, the small width in the high half.
+    const __m256i largeInc = _mm256_set1_epi32(int(largeWidth));
+    const __m256i smallInc = _mm256_set1_epi32(int(smallWidth << 16));
+    const __m256i low16 = _mm256_set1_epi32(0xffff);
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i vLargeMask = _mm256_set1_epi32(int(largeMask)), vSmallMask = _mm256_set1_epi32(int(smallMask));
+    const uint32_t largeFlagsOfGroup = Signed ? 0x5555u : 0xffu;
+    size_t large = state.large, small = state.small;
+    __m256i running = _mm256_set1_epi32(int(state.running));
+    // A column of zeros (no large values, small width 0) reads only flags,
+    // at the flag cursor; one whose small values are all 0 reads flags and
+    // large fields, up to 32 bits per value past the large cursor; other
+    // columns read up to 32 bits per value past the small cursor (the flag
+    // and large cursors are below it).
+    const bool flagsOnly = !HasLarge && SmallZero;
+    size_t i = 0;
+    for (; n - i >= perBatch &&
+           (flagsOnly ? flagCursor + 64 : (SmallZero ? large : small) + 32 * perBatch) <= fastEnd;
+         i += perBatch) {
+        uint32_t flags = 0;
+        if (Signed || HasLarge) {
+            uint64 word;
+            std::memcpy(&word, data + (flagCursor >> 3), 8);
+            flags = uint32_t(word >> (flagCursor & 7));
+            flagCursor += 32;
+        }
+        const bool anyLarge = HasLarge && (flags & (Signed ? 0x55555555u : 0xffffffffu)) != 0;
+        const __m256i bits = _mm256_set1_epi32(int(flags));
+        __m256i part[4];
+        for (size_t g = 0; g < groups; ++g) {
+            __m256i v;
+            if (SmallZero && (!HasLarge || !anyLarge)) {
+                v = _mm256_setzero_si256();
+            } else if (!HasLarge || !anyLarge) {
+                const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(int(small)), smallStep);
+                small += 8 * smallWidth;
+                const __m256i words =
+                    _mm256_i32gather_epi32(reinterpret_cast<const int*>(data), _mm256_srli_epi32(pos, 3), 1);
+                v = _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_and_si256(pos, seven)), vSmallMask);
+            } else {
+                const __m256i isLarge = _mm256_cmpeq_epi32(_mm256_and_si256(bits, largeBit[g]), largeBit[g]);
+                const __m256i inc = _mm256_blendv_epi8(smallInc, largeInc, isLarge);
+                const __m256i before = _mm256_sub_epi32(prefixSum8(inc), inc);
+                const __m256i largePos =
+                    _mm256_add_epi32(_mm256_set1_epi32(int(large)), _mm256_and_si256(before, low16));
+                const __m256i smallPos =
+                    _mm256_add_epi32(_mm256_set1_epi32(int(small)), _mm256_srli_epi32(before, 16));
+                // With small values all 0, their lanes read at the large
+                // cursor (inside the stream) and mask the field away.
+                const __m256i pos = SmallZero ? largePos : _mm256_blendv_epi8(smallPos, largePos, isLarge);
+                const __m256i mask = _mm256_blendv_epi8(vSmallMask, vLargeMask, isLarge);
+                const size_t largeHere =
+                    size_t(__builtin_popcount((flags >> (g * 8 * flagBits)) & largeFlagsOfGroup));
+                large += largeHere * largeWidth;
+                small += (8 - largeHere) * smallWidth;
+                const __m256i words =
+                    _mm256_i32gather_epi32(reinterpret_cast<const int*>(data), _mm256_srli_epi32(pos, 3), 1);
+                v = _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_and_si256(pos, seven)), mask);
+            }
+            if (Signed) {
+                // Sign bit 0 means negative.
+                const __m256i negative =
+                    _mm256_cmpeq_epi32(_mm256_and_si256(bits, signBit[g]), _mm256_setzero_si256());
+                v = _mm256_sub_epi32(_mm256_xor_si256(v, negative), negative);
+            }
+            if (Cumulative)
+                part[g] = prefixSum8(v);  // the running value is added below
+            else
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8 * g), v);
+        }
+        if (Cumulative) {
+            // After the batch's gathers, so that their latency stays off the
+            // chain of running values.
+            for (size_t g = 0; g < groups; ++g) {
+                const __m256i v = _mm256_add_epi32(part[g], running);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8 * g), v);
+                running = _mm256_permutevar8x32_epi32(v, seven);  // the last lane
+            }
+        }
+    }
+    state.large = large;
+    state.small = small;
+    state.running = uint32_t(_mm256_cvtsi256_si32(running));
+    return i;
+}
+#else
+const bool kCpuHasAvx2 = false;
+#endif
+// Columns opened while this is true take the vector path (see
+// setMirrorColumnVectorPath).
+std::atomic<bool> g_vectorPath{kCpuHasAvx2};
 
 // A column whose header and sizes were checked, read front to back a block
 // of values at a time. Every read stays inside the column's bit stream: a
@@ -97,11 +250,6 @@ private:
         return uint32_t(word >> (p & 7));
     }
 
-    struct UnpackState {
-        size_t large, small;  // bit positions of the next large and small fields
-        uint32_t running;
-    };
-
     // One instantiation per flag width and mode keeps the loops free of their
     // tests. Signs and the large/small choice are applied by masks, not
     // branches, since both are as random as the data; a batch of 32 flag bits
@@ -120,6 +268,7 @@ private:
     unsigned m_largeWidth = 0, m_smallWidth = 0;
     uint32_t m_largeMask = 0, m_smallMask = 0;
     uint32_t m_running = 0;
+    bool m_vector = false;  // the AVX2 path may read this column's fields
     typedef void (ColumnCursor::*Unpacker)(int32*, size_t);
     template <bool Signed, bool Cumulative>
     static Unpacker pickUnpack(bool large, bool smallZero);
@@ -206,6 +355,11 @@ void ColumnCursor::unpack(int32* out, size_t n) {
     UnpackState state{m_largeCursor, m_smallCursor, m_running};
     size_t flagCursor = m_flagCursor;
     size_t i = 0;
+#if FEEDRA_COLUMN_AVX2
+    if (m_vector)
+        i = unpackAvx2<Signed, Cumulative, HasLarge, SmallZero>(m_data, m_fastEnd, state, flagCursor, out, n,
+                                                                m_largeWidth, m_smallWidth, m_largeMask, m_smallMask);
+#endif
     while (i < n) {
         // 32 flag bits at a time: 32 values with one flag bit, 16 with two.
         const size_t batch = std::min(n - i, perBatch);
@@ -215,9 +369,11 @@ void ColumnCursor::unpack(int32* out, size_t n) {
             flagCursor += batch * flagBits;
         }
         // Every read of the batch starts below smallCursor + 32 * perBatch
-        // (the flag and large cursors never pass the small one): when that is
-        // 8 bytes before the stream's end, words are loaded without checks.
-        const bool fast = state.small + 32 * perBatch <= m_fastEnd;
+        // (the flag and large cursors never pass the small one), or below
+        // largeCursor + 32 * perBatch when the small values are all 0: when
+        // that is 8 bytes before the stream's end, words are loaded without
+        // checks.
+        const bool fast = (SmallZero && HasLarge ? state.large : state.small) + 32 * perBatch <= m_fastEnd;
         const bool anyLarge = HasLarge && (flags & largeFlags) != 0;
         if (fast) {
             if (anyLarge)
@@ -239,6 +395,12 @@ void ColumnCursor::unpack(int32* out, size_t n) {
 }
 
 }  // namespace
+
+bool mirrorColumnVectorPath() { return g_vectorPath.load(std::memory_order_relaxed); }
+
+void setMirrorColumnVectorPath(bool enabled) {
+    g_vectorPath.store(enabled && kCpuHasAvx2, std::memory_order_relaxed);
+}
 
 const char* mirrorColumnStatusText(MirrorColumnStatus status) {
     switch (status) {
@@ -320,6 +482,8 @@ MirrorColumnStatus ColumnCursor::open(const unsigned char* column, size_t length
     m_smallMask = uint32_t(maskOf(h.smallWidth));
     m_running = static_cast<uint32_t>(h.effectiveBase());
     m_unpack = pickUnpack(h.isSigned, h.cumulative, h.largeCount > 0, h.smallWidth == 0);
+    m_vector = g_vectorPath.load(std::memory_order_relaxed) && h.smallWidth <= kVectorMaxWidth &&
+               (h.largeCount == 0 || h.largeWidth <= kVectorMaxWidth);
     return MirrorColumnStatus::Ok;
 }
 
@@ -556,20 +720,21 @@ struct RowTarget {
 
 void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
                 size_t prefetchLines, RowTarget* targets) {
+    // In three passes over the block, so that each pass's lookups (whose
+    // cache misses dominate) are independent and run side by side.
     for (size_t i = 0; i < block; ++i) {
         const MirrorCodeById::const_iterator known = dictionary.find(ids.at(i));
-        if (known == dictionary.end()) {
-            targets[i] = RowTarget{nullptr, nullptr};
-            continue;
-        }
-        const MirrorLatestByCode::iterator held = latest.find(known->second);
-        if (held == latest.end()) {
-            targets[i] = RowTarget{&known->second, nullptr};
-            continue;
-        }
-        targets[i] = RowTarget{&known->second, &held->second};
-        // The snapshot the row replaces (full image) or copies (delta).
-        const char* snapshot = reinterpret_cast<const char*>(held->second.get());
+        targets[i] = RowTarget{known == dictionary.end() ? nullptr : &known->second, nullptr};
+    }
+    for (size_t i = 0; i < block; ++i) {
+        if (targets[i].code == nullptr) continue;
+        const MirrorLatestByCode::iterator held = latest.find(*targets[i].code);
+        if (held != latest.end()) targets[i].slot = &held->second;
+    }
+    // The snapshot each row replaces (full image) or copies (delta).
+    for (size_t i = 0; i < block; ++i) {
+        if (targets[i].slot == nullptr) continue;
+        const char* snapshot = reinterpret_cast<const char*>(targets[i].slot->get());
         for (size_t line = 0; line < prefetchLines; ++line) __builtin_prefetch(snapshot + 64 * line);
     }
 }
@@ -577,12 +742,15 @@ void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionar
 // Stores `snapshot` in `slot` (the code's entry of the store) and in `out`.
 void putSnapshot(std::shared_ptr<FeedraAllData>& slot, MirrorSnapshots& out, const std::string& code,
                  std::shared_ptr<FeedraAllData>&& snapshot) {
+    // One new reference for the two owners: the store takes a copy, `out`
+    // the snapshot itself. Rows usually come in code order: then the hint at
+    // the end makes the insertion two comparisons (a hint from try_emplace
+    // costs four or five). A code already in `out` keeps its node and takes
+    // the new snapshot (the last row of a code wins); the node made for it
+    // is dropped, and with it only a reference that the store also holds.
     slot = snapshot;
-    // Rows usually come in code order: then the hint makes the insertion one
-    // comparison. A code already in `out` keeps its node and takes the new
-    // snapshot (the last row of a code wins).
-    const MirrorSnapshots::iterator at = out.emplace_hint(out.end(), code, snapshot);
-    if (at->second != snapshot) at->second = std::move(snapshot);
+    const MirrorSnapshots::iterator at = out.emplace_hint(out.end(), code, std::move(snapshot));
+    if (at->second.get() != slot.get()) at->second = slot;
 }
 
 }  // namespace

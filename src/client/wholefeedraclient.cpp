@@ -1,11 +1,13 @@
 #include "feedra/wholefeedraclient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include <boost/format.hpp>
 #include <boost/make_shared.hpp>
@@ -71,23 +73,61 @@ utils::DelayFormat makeStockLogFormat(const char* format, const std::string& mar
 // Keeps handlers given to the RPC layer away from a destroyed client. Each
 // handler holds a shared pointer to this object (never to the client) and
 // runs its body only between enter() and leave(); close() refuses every later
-// enter() and waits for the bodies already running. Its mutex is a leaf.
+// enter() and waits for the bodies already running on other threads. Its
+// mutex is a leaf.
+//
+// A client destroyed from inside one of its own handlers (a host callback
+// that deletes it) cannot wait for that handler: the destructor runs on top
+// of it. The destructor then abandons the client on its thread: the frames of
+// that handler, once the host's code returns to them, touch nothing of the
+// client again (abandonedHere) and leave its lock alone.
 class ClientLiveness {
 public:
     bool enter() {
         std::lock_guard<std::mutex> lock(m_mtx);
         if (m_closed) return false;
         ++m_active;
+        ++m_threads[std::this_thread::get_id()];
         return true;
     }
     void leave() {
         std::lock_guard<std::mutex> lock(m_mtx);
-        if (--m_active == 0) m_cv.notify_all();
+        std::map<std::thread::id, int>::iterator t = m_threads.find(std::this_thread::get_id());
+        if (t != m_threads.end() && --t->second == 0) m_threads.erase(t);
+        if (--m_active == 0 || m_waiting) m_cv.notify_all();
     }
-    void close() {
+    // Whether a handler body runs on the calling thread.
+    bool insideHere() const {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        return m_threads.count(std::this_thread::get_id()) != 0;
+    }
+    // Refuses every later enter() and waits for the bodies running on other
+    // threads (those of the calling thread, below it on its stack, cannot
+    // end first). False when it was closed already.
+    bool close() {
         std::unique_lock<std::mutex> lock(m_mtx);
+        if (m_closed) return false;
         m_closed = true;
-        m_cv.wait(lock, [this] { return m_active == 0; });
+        m_waiting = true;
+        m_cv.wait(lock, [this] {
+            std::map<std::thread::id, int>::const_iterator own = m_threads.find(std::this_thread::get_id());
+            return m_active == (own == m_threads.end() ? 0 : own->second);
+        });
+        m_waiting = false;
+        return true;
+    }
+    // The client is being destroyed from inside a handler on this thread.
+    void abandonHere() {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        m_abandonedBy = std::this_thread::get_id();
+        m_abandoned.store(true, std::memory_order_release);
+    }
+    // Whether the client was destroyed from inside a handler of this thread:
+    // the handler's frames must then return without touching it.
+    bool abandonedHere() const {
+        if (!m_abandoned.load(std::memory_order_acquire)) return false;
+        std::lock_guard<std::mutex> lock(m_mtx);
+        return m_abandonedBy == std::this_thread::get_id();
     }
 
     // enter() and leave() around one handler body.
@@ -105,11 +145,49 @@ public:
     };
 
 private:
-    std::mutex m_mtx;
+    mutable std::mutex m_mtx;
     std::condition_variable m_cv;
     bool m_closed = false;
+    bool m_waiting = false;
     int m_active = 0;
+    std::map<std::thread::id, int> m_threads;  // bodies running, per thread
+    std::thread::id m_abandonedBy;
+    std::atomic<bool> m_abandoned{false};
 };
+
+namespace {
+
+// Thrown through the decoders when the host destroyed the client from inside
+// its price-tick function.
+struct ClientAbandoned {};
+
+// The client lock of a handler frame that runs host code (the delivery of a
+// push): released as usual, unless the host destroyed the client from inside
+// that code, in which case the destructor has released it already.
+// `holds` counts these frames (changed only by the lock's owner), so that the
+// destructor knows how often to release the lock.
+class HandlerLock {
+public:
+    HandlerLock(boost::recursive_mutex& mtx, int& holds, const boost::shared_ptr<ClientLiveness>& life)
+        : m_mtx(mtx), m_holds(holds), m_life(life) {
+        m_mtx.lock();
+        ++m_holds;
+    }
+    ~HandlerLock() {
+        if (m_life->abandonedHere()) return;
+        --m_holds;
+        m_mtx.unlock();
+    }
+    HandlerLock(const HandlerLock&) = delete;
+    HandlerLock& operator=(const HandlerLock&) = delete;
+
+private:
+    boost::recursive_mutex& m_mtx;
+    int& m_holds;
+    boost::shared_ptr<ClientLiveness> m_life;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -131,11 +209,35 @@ WholeFeedraClient::WholeFeedraClient() : m_spLiveness(boost::make_shared<ClientL
 WholeFeedraClient::~WholeFeedraClient() {
     // First: no handler may enter from now on, and those inside finish.
     stopHandlers();
+    // Then the server is told: the mirror subscriptions end and the RPC
+    // client, which the engine keeps, closes its connection for good.
+    if (m_spRpcClient) {
+        for (const std::map<std::string, int64>::value_type& seq : m_mapMirrorSeq)
+            m_spRpcClient->unsubscribe("unsubscribeQuotesMirror", seq.second);
+        m_mapMirrorSeq.clear();
+        if (m_bConnectEvents) m_spRpcClient->unsubscribe(net::CONNECT_FUNC, m_nConnectSeq);
+        m_spRpcClient->close();
+    }
     // The timers are destroyed with m_mapTimer; their pending waits complete
     // with operation_aborted on the engine's threads and find the guard closed.
 }
 
-void WholeFeedraClient::stopHandlers() { m_spLiveness->close(); }
+void WholeFeedraClient::stopHandlers() {
+    if (m_spLiveness->insideHere() && !m_spLiveness->abandonedHere()) {
+        // Destroyed from inside one of its own handlers. That handler cannot
+        // end first, so it is abandoned instead: this thread lets go of the
+        // client lock the delivery holds (other handlers wait for it) and
+        // the handler's frames return without touching the client again.
+        if (enabled(log4cxx::Level::getError()))
+            jxStdLogNew(g_JXStdLogger, log4cxx::Level::getError(),
+                        "[wholefeedraclient] [client-(QuotePlatformID:%d)] destroyed from inside its own callback: "
+                        "the destructor does not wait for that callback; destroy the client from another thread",
+                        int(m_nPlatformId));
+        m_spLiveness->abandonHere();
+        for (; m_nHandlerHolds > 0; --m_nHandlerHolds) m_mtxClient.unlock();
+    }
+    m_spLiveness->close();
+}
 
 void WholeFeedraClient::run() {}
 
@@ -161,13 +263,28 @@ void WholeFeedraClient::init(int platformId) {
         m_nTimeoutSec = config->readInt("feedra_config", "timeoutsec", 20);
         m_nMirrorCompressType = config->readInt("feedra_config", "mirrorCompressType", 1);
     }
-    for (const std::string& market : m_vecMarkets) {
-        boost::shared_ptr<boost::asio::io_service::strand> strand = engine().getStrand(kWholeFeedraName);
-        if (!strand) continue;
-        m_mapTimer[market] = boost::make_shared<boost::asio::deadline_timer>(strand->context());
-    }
+    if (m_vecMarkets.empty())
+        JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(), safeText([&] {
+                      return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%d)] init without "
+                                            "markets: nothing is mirrored; call setMarkets before init") %
+                              m_nPlatformId)
+                          .str();
+                  }));
+    makeMissingTimers();
     // A client without RPC client never connects: nothing to announce or watch.
     if (!m_spRpcClient) return;
+    if (m_bConnectEvents) {
+        // A later init: the connection events are heard already. Markets given
+        // since then are mirrored now when connected (else at the connection).
+        if (!m_bConnected) return;
+        const std::vector<std::string> markets = m_vecMarkets;
+        for (const std::string& market : markets)
+            if (m_mapMirrorSeq.find(market) == m_mapMirrorSeq.end()) {
+                subFeedraByMarket(market, m_nPlatformId);
+                if (m_nTimeoutSec > 0) updateTimer(market);
+            }
+        return;
+    }
     try {
         JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(), safeText([&] {
                       return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%d)] connecting "
@@ -176,11 +293,12 @@ void WholeFeedraClient::init(int platformId) {
                           .str();
                   }));
         boost::shared_ptr<ClientLiveness> life = m_spLiveness;
-        m_spRpcClient->emitSubscribe(net::CONNECT_FUNC, bson::BSONObj(),
-                                     [this, life](const bson::BSONObj& result, const bson::BSONObj& error, bool) {
-                                         ClientLiveness::Scope in(*life);
-                                         if (in) onConnected(result, error);
-                                     });
+        m_nConnectSeq = m_spRpcClient->emitSubscribe(
+            net::CONNECT_FUNC, bson::BSONObj(), [this, life](const bson::BSONObj& result, const bson::BSONObj& error, bool) {
+                ClientLiveness::Scope in(*life);
+                if (in) onConnected(result, error);
+            });
+        m_bConnectEvents = true;
     } catch (...) {
         // init ends here; nothing is passed on.
     }
@@ -196,23 +314,41 @@ void WholeFeedraClient::onConnected(bson::BSONObj result, bson::BSONObj error) {
                               m_nPlatformId % serverAddress() % serverPort() % error.toString())
                           .str();
                   }));
+        m_bConnected = false;
         return;
     }
+    m_bConnected = true;
     JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getInfo(), safeText([&] {
                   return (boost::format("[wholefeedraclient] [client-(QuotePlatformID:%d)] CONNECT to "
                                         "[VoFeedra]-[%s-%d] SUCCEED") %
                           m_nPlatformId % serverAddress() % serverPort())
                       .str();
               }));
+    // The engine runs now, whatever it did at init: markets whose timer could
+    // not be made then get it here.
+    makeMissingTimers();
     const std::vector<std::string> markets = m_vecMarkets;
     for (const std::string& market : markets) subFeedraByMarket(market, m_nPlatformId);
     if (m_nTimeoutSec > 0)
         for (const std::string& market : markets) updateTimer(market);
 }
 
+void WholeFeedraClient::makeMissingTimers() {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    for (const std::string& market : m_vecMarkets) {
+        if (m_mapTimer.find(market) != m_mapTimer.end()) continue;
+        // Empty while the engine is not running: the timer is made later.
+        boost::shared_ptr<boost::asio::io_service::strand> strand = engine().getStrand(kWholeFeedraName);
+        if (!strand) continue;
+        m_mapTimer[market] = boost::make_shared<boost::asio::deadline_timer>(strand->context());
+    }
+}
+
 int64 WholeFeedraClient::subFeedraByMarket(const std::string& market, int platformId) {
     boost::recursive_mutex::scoped_lock lock(m_mtxClient);
     if (!m_spRpcClient) return 0;
+    // One subscription per market at a time: two would apply every delta twice.
+    if (m_mapMirrorSeq.find(market) != m_mapMirrorSeq.end()) unSubFeedraByMarket(market, platformId);
     bson::BSONObjBuilder params;
     params.append("market", market);
     params.append("platform_id", platformId);
@@ -381,7 +517,7 @@ MirrorDecodeStatus WholeFeedraClient::processMarketFeedra(const std::string& mar
 MirrorDecodeStatus WholeFeedraClient::processFirstMarketFeedra(const std::string& market,
                                                                bson::BSONObj& document, SnapshotMap& out) {
     MirrorDecodeStatus status = decodeMirrorFullImage(market, document, m_mapCodeById[market], m_mapLatest[market],
-                                                      m_funcPriceTick, out);
+                                                      guardedPriceTick(), out);
     // A full image (even one whose rows proved malformed, since its dictionary
     // was taken) is a new base only when it decoded whole.
     if (status == MirrorDecodeStatus::Ok) m_mapWatch[market].stale = false;
@@ -398,7 +534,22 @@ MirrorDecodeStatus WholeFeedraClient::processSecondMarketFeedra(const std::strin
         requestFullImage(market);
         return MirrorDecodeStatus::Ok;
     }
-    return decodeMirrorDelta(market, document, m_mapCodeById[market], m_mapLatest[market], m_funcPriceTick, out);
+    return decodeMirrorDelta(market, document, m_mapCodeById[market], m_mapLatest[market], guardedPriceTick(), out);
+}
+
+// The host's price-tick function as the decoders call it: should the host
+// destroy the client from inside it, the decoding stops there (by an
+// exception that only doOnMarketFeedra sees) instead of going on in a
+// destroyed client.
+PriceTickFunc WholeFeedraClient::guardedPriceTick() const {
+    if (m_funcPriceTick.empty()) return PriceTickFunc();
+    const boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+    const PriceTickFunc f = m_funcPriceTick;
+    return [life, f](const std::string& market, const std::string& code) {
+        const float tick = f(market, code);
+        if (life->abandonedHere()) throw ClientAbandoned();
+        return tick;
+    };
 }
 
 // Marks the market's deltas as unusable and asks for a full image.
@@ -434,17 +585,103 @@ std::shared_ptr<FeedraAllData> WholeFeedraClient::subscribe(const TSMetaInfo& ke
     m_nLastSubId += 1;
     id = m_nLastSubId;
     boost::shared_ptr<SubInfo>& entry = m_mapSubInfo[key];
-    if (!entry) {
-        entry = boost::make_shared<SubInfo>();
-        m_indexSub[key.market][key.code][key] = entry;
-    }
+    if (!entry) entry = boost::make_shared<SubInfo>();
     m_mapSubKey[id] = key;
     {
         boost::recursive_mutex::scoped_lock entryLock(entry->m_mtx);
         entry->m_setIds.insert(id);
         entry->m_mapCallback[id] = callback;
+        indexDelivery(key, entry);
     }
     return getLatestFeedra(key);
+}
+
+namespace {
+
+size_t codeHash(const std::string& code) { return std::hash<std::string>()(code); }
+
+}  // namespace
+
+WholeFeedraClient::Delivery* WholeFeedraClient::DeliveryGroup::find(const std::string& code, size_t hash) const {
+    if (slots.empty()) return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (!slot.delivery) return nullptr;
+        if (slot.hash == hash && slot.delivery->code == code) return slot.delivery;
+    }
+}
+
+// Files `delivery` (not yet in the table), growing the table to keep it at
+// most 5/8 full.
+void WholeFeedraClient::DeliveryGroup::put(Delivery* delivery, size_t hash) {
+    if ((byCode.size() + 1) * 8 > slots.size() * 5) {
+        std::vector<Slot> old(std::max<size_t>(16, slots.size() * 2));
+        old.swap(slots);
+        for (const Slot& slot : old)
+            if (slot.delivery) put(slot.delivery, slot.hash);
+    }
+    const size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    while (slots[i].delivery) i = (i + 1) & mask;
+    slots[i].hash = hash;
+    slots[i].delivery = delivery;
+}
+
+// Removes `delivery` from the table, moving later slots of its run back so
+// that every lookup still reaches its slot.
+void WholeFeedraClient::DeliveryGroup::remove(const Delivery* delivery, size_t hash) {
+    if (slots.empty()) return;
+    const size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    while (slots[i].delivery && slots[i].delivery != delivery) i = (i + 1) & mask;
+    if (!slots[i].delivery) return;
+    for (size_t j = (i + 1) & mask; slots[j].delivery; j = (j + 1) & mask) {
+        const size_t home = slots[j].hash & mask;
+        // The slot at j may move to i when its home is not within (i, j].
+        const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (between) continue;
+        slots[i] = slots[j];
+        i = j;
+    }
+    slots[i] = Slot();
+}
+
+// Files the entry of `key` in the delivery index, or renews its callbacks
+// there, or removes it once it has no id left (client and entry locks held).
+void WholeFeedraClient::indexDelivery(const TSMetaInfo& key, const boost::shared_ptr<SubInfo>& entry) {
+    MarketDelivery& market = m_mapDelivery[key.market];
+    std::vector<DeliveryGroup>::iterator group =
+        std::lower_bound(market.groups.begin(), market.groups.end(), key, [](const DeliveryGroup& g, const TSMetaInfo& k) {
+            return g.type != k.type ? g.type < k.type : g.period < k.period;
+        });
+    if (group == market.groups.end() || group->type != key.type || group->period != key.period) {
+        if (entry->m_setIds.empty()) return;
+        group = market.groups.insert(group, DeliveryGroup());
+        group->type = key.type;
+        group->period = key.period;
+    }
+    const size_t hash = codeHash(key.code);
+    std::shared_ptr<Delivery>& delivery = group->byCode[key.code];
+    if (!delivery) {
+        delivery = std::make_shared<Delivery>();
+        delivery->code = key.code;
+        delivery->log = &market.logSlots[key.code];
+        group->put(delivery.get(), hash);
+    }
+    delivery->entry = entry;
+    auto callbacks = std::make_shared<std::vector<std::pair<int64, FeedraCallback>>>(entry->m_mapCallback.begin(),
+                                                                                     entry->m_mapCallback.end());
+    // A delivery in progress keeps the list it took; the next one takes this.
+    delivery->callbacks = callbacks;
+    if (entry->m_setIds.empty()) {
+        group->remove(delivery.get(), hash);
+        // A delivery in progress on this thread (a callback unsubscribing)
+        // may still hold the entry.
+        if (m_nDelivering > 0) m_vecRetired.push_back(delivery);
+        group->byCode.erase(key.code);
+        if (group->byCode.empty()) market.groups.erase(group);
+    }
 }
 
 void WholeFeedraClient::unsubscribe(int64 id) {
@@ -460,21 +697,12 @@ void WholeFeedraClient::unsubscribe(int64 id) {
             e->second->m_setIds.erase(id);
             e->second->m_mapCallback.erase(id);
             empty = e->second->m_setIds.empty();
+            indexDelivery(key, e->second);
         }
-        if (empty) {
-            m_mapSubInfo.erase(e);
-            EntryIndex::iterator byMarket = m_indexSub.find(key.market);
-            if (byMarket != m_indexSub.end()) {
-                auto byCode = byMarket->second.find(key.code);
-                if (byCode != byMarket->second.end()) {
-                    byCode->second.erase(key);
-                    if (byCode->second.empty()) byMarket->second.erase(byCode);
-                }
-                if (byMarket->second.empty()) m_indexSub.erase(byMarket);
-            }
-        }
+        if (empty) m_mapSubInfo.erase(e);
     }
     m_mapSubKey.erase(id);
+    m_mapCallbackFault.erase(id);
 }
 
 std::shared_ptr<FeedraAllData> WholeFeedraClient::getLatestFeedra(const TSMetaInfo& key) {
@@ -491,7 +719,8 @@ std::shared_ptr<FeedraAllData> WholeFeedraClient::getLatestFeedra(const TSMetaIn
 }
 
 void WholeFeedraClient::doOnMarketFeedra(const std::string& market, bson::BSONObj push) {
-    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    const boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+    HandlerLock lock(m_mtxClient, m_nHandlerHolds, life);
     SnapshotMap snapshots;
     bool dropped = false;
     try {
@@ -504,6 +733,7 @@ void WholeFeedraClient::doOnMarketFeedra(const std::string& market, bson::BSONOb
         dropped = status == MirrorDecodeStatus::Malformed;
     } catch (...) {
         // The BSON library's or the price-tick function's exception.
+        if (life->abandonedHere()) return;
         dropped = true;
     }
     if (dropped) {
@@ -514,81 +744,163 @@ void WholeFeedraClient::doOnMarketFeedra(const std::string& market, bson::BSONOb
     try {
         sendMarketFeedra(market, snapshots);
     } catch (...) {
+        if (life->abandonedHere()) return;
         logDeliveryException(market);
     }
 }
 
 void WholeFeedraClient::sendMarketFeedra(const std::string& market, const SnapshotMap& snapshots) {
-    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
-    EntryIndex::const_iterator byMarket = m_indexSub.find(market);
-    if (byMarket == m_indexSub.end()) return;
+    // Held here, not through `this`: a callback may destroy the client.
+    const boost::shared_ptr<ClientLiveness> life = m_spLiveness;
+    HandlerLock lock(m_mtxClient, m_nHandlerHolds, life);
+    boost::unordered_map<std::string, MarketDelivery>::iterator byMarket = m_mapDelivery.find(market);
+    if (byMarket == m_mapDelivery.end() || snapshots.empty()) return;
 
-    // The matching entries, in registry order, each with its snapshot. Walk
-    // whichever side is smaller: the push's codes or the market's subscribed codes.
+    // The matching entries, in registry order (record type, period, code),
+    // each with its snapshot. Within a group, walk whichever side is smaller:
+    // the push's codes (already in code order) or the group's codes (sorted
+    // after). The client lock is held throughout, so only this thread's own
+    // callbacks can change the index meanwhile; an entry they remove is kept
+    // until the delivery ends.
     struct Hit {
-        TSMetaInfo key;
-        boost::shared_ptr<SubInfo> entry;
-        std::shared_ptr<FeedraAllData> snapshot;
+        const std::string* code;
+        const std::shared_ptr<FeedraAllData>* snapshot;
+        Delivery* delivery;
     };
     std::vector<Hit> hits;
-    if (snapshots.size() <= byMarket->second.size()) {
-        for (const SnapshotMap::value_type& s : snapshots) {
-            auto byCode = byMarket->second.find(s.first);
-            if (byCode == byMarket->second.end()) continue;
-            for (const EntryMap::value_type& e : byCode->second) hits.push_back(Hit{e.first, e.second, s.second});
-        }
-    } else {
-        for (const auto& byCode : byMarket->second) {
-            SnapshotMap::const_iterator s = snapshots.find(byCode.first);
-            if (s == snapshots.end()) continue;
-            for (const EntryMap::value_type& e : byCode.second) hits.push_back(Hit{e.first, e.second, s->second});
+    std::vector<size_t> hashes;
+    for (const DeliveryGroup& group : byMarket->second.groups) {
+        if (snapshots.size() <= group.byCode.size()) {
+            // Hash every code first and fetch its slot ahead, so that the
+            // lookups overlap their cache misses.
+            if (hashes.empty()) {
+                hashes.reserve(snapshots.size());
+                for (const SnapshotMap::value_type& s : snapshots) hashes.push_back(codeHash(s.first));
+            }
+            const size_t mask = group.slots.size() - 1;
+            for (size_t h : hashes) __builtin_prefetch(&group.slots[h & mask]);
+            size_t n = 0;
+            for (const SnapshotMap::value_type& s : snapshots) {
+                Delivery* d = group.find(s.first, hashes[n++]);
+                if (d) hits.push_back(Hit{&s.first, &s.second, d});
+            }
+        } else {
+            const size_t first = hits.size();
+            for (const auto& d : group.byCode) {
+                SnapshotMap::const_iterator s = snapshots.find(d.first);
+                if (s != snapshots.end()) hits.push_back(Hit{&s->first, &s->second, d.second.get()});
+            }
+            std::sort(hits.begin() + long(first), hits.end(),
+                      [](const Hit& a, const Hit& b) { return *a.code < *b.code; });
         }
     }
-    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.key < b.key; });
+    if (hits.empty()) return;
 
+    // The price log of every hit, under one lock.
+    {
+        boost::recursive_mutex::scoped_lock logLock(m_mtxStockLog);
+        for (const Hit& hit : hits) priceLog(market, *hit.code, (*hit.snapshot)->lastPrice, *hit.delivery->log);
+    }
+
+    struct InDelivery {
+        WholeFeedraClient& client;
+        const ClientLiveness& life;
+        InDelivery(WholeFeedraClient& c, const ClientLiveness& l) : client(c), life(l) { ++client.m_nDelivering; }
+        ~InDelivery() {
+            if (life.abandonedHere()) return;  // the client is gone
+            if (--client.m_nDelivering == 0) client.m_vecRetired.clear();
+        }
+    } inDelivery(*this, *life);
     for (const Hit& hit : hits) {
-        const double price = hit.snapshot->lastPrice;
-        if (priceValid(price))
-            processStockLog(true, market, hit.key.code, 2,
-                            makeStockLogFormat("[wholefeedraclient] good feedra on sub, market = %1%, stock = "
-                                               "%2%, price = %3$.4f",
-                                               market, hit.key.code, price));
-        else
-            processStockLog(false, market, hit.key.code, 4,
-                            makeStockLogFormat("[wholefeedraclient] wrong feedra on sub, market = %1%, stock = "
-                                               "%2%, price = %3$.4f",
-                                               market, hit.key.code, price));
-
-        boost::recursive_mutex::scoped_lock entryLock(hit.entry->m_mtx);
-        const std::map<int64, FeedraCallback> callbacks = hit.entry->m_mapCallback;
-        for (const std::map<int64, FeedraCallback>::value_type& cb : callbacks) {
+        const std::shared_ptr<FeedraAllData>& snapshot = *hit.snapshot;
+        // The list as it is now: a callback that subscribes or unsubscribes
+        // replaces the entry's list for the next delivery.
+        const std::shared_ptr<const std::vector<std::pair<int64, FeedraCallback>>> callbacks =
+            hit.delivery->callbacks;
+        for (const std::pair<int64, FeedraCallback>& cb : *callbacks) {
             // An empty callback is skipped, and a throwing one is logged: one
             // host callback never keeps the snapshot from the others.
             if (cb.second.empty()) continue;
             try {
-                cb.second(hit.snapshot);
+                cb.second(snapshot);
+            } catch (const std::exception& e) {
+                if (life->abandonedHere()) return;
+                logCallbackException(market, *hit.code, cb.first, e.what());
             } catch (...) {
-                logDeliveryException(market);
+                if (life->abandonedHere()) return;
+                logCallbackException(market, *hit.code, cb.first, "unknown exception");
             }
+            // The callback destroyed the client: nothing of it may be touched.
+            if (life->abandonedHere()) return;
         }
     }
 }
 
+// The price log of one delivered snapshot: what processStockLog does with the
+// texts of delivery, through the instrument's slot (found once) rather than a
+// key built and looked up at every push; the text is only made when logged.
+// m_mtxStockLog held.
+void WholeFeedraClient::priceLog(const std::string& market, const std::string& code, double price,
+                                 StockLogSlot& slot) {
+    const bool good = priceValid(price);
+    if (!notePriceState(market, code, good, slot.state)) return;
+    const char* format = good ? "[wholefeedraclient] good feedra on sub, market = %1%, stock = %2%, price = %3$.4f"
+                              : "[wholefeedraclient] wrong feedra on sub, market = %1%, stock = %2%, price = %3$.4f";
+    const utils::DelayFormat text = makeStockLogFormat(format, market, code, price);
+    JXSTD_LOG(g_JXStdLogger, utils::levelOfIndex(good ? 2 : 4), safeText([&] { return text.format(); }));
+}
+
+// Records `good` as the price state of (market, code) (m_mtxStockLog held);
+// true when a line is due: the state changed, or the first state is wrong.
+// `state` is the instrument's value in m_mapStockLogState, looked up (and
+// made) when null.
+bool WholeFeedraClient::notePriceState(const std::string& market, const std::string& code, bool good,
+                                       bool*& state) {
+    if (!state) {
+        std::pair<std::map<std::string, bool>::iterator, bool> made =
+            m_mapStockLogState.emplace(utils::voStockKey(market, code), good);
+        state = &made.first->second;
+        if (made.second) return !good;
+    }
+    const bool changed = *state != good;
+    *state = good;
+    return changed;
+}
+
+// At most one line per subscription per watchdog period (one second at least):
+// a callback that throws at every push would otherwise flood the log. The next
+// line written tells how many were left out.
+void WholeFeedraClient::logCallbackException(const std::string& market, const std::string& code, int64 id,
+                                             const char* what) {
+    CallbackFault& fault = m_mapCallbackFault[id];
+    const int64 now = steadyMs();
+    const int64 period = int64(std::max<int32>(m_nTimeoutSec, 1)) * 1000;
+    if (fault.lastLogMs >= 0 && now - fault.lastLogMs < period) {
+        ++fault.suppressed;
+        return;
+    }
+    if (enabled(log4cxx::Level::getWarn())) {
+        if (fault.suppressed == 0)
+            jxStdLogNew(g_JXStdLogger, log4cxx::Level::getWarn(),
+                        "[exception] function = %s, market = %s, code = %s, subscription = %lld, error: %s",
+                        kDeliveryFunction, market.c_str(), code.c_str(), (long long)id, what);
+        else
+            jxStdLogNew(g_JXStdLogger, log4cxx::Level::getWarn(),
+                        "[exception] function = %s, market = %s, code = %s, subscription = %lld, error: %s "
+                        "(%lld more since the last line)",
+                        kDeliveryFunction, market.c_str(), code.c_str(), (long long)id, what,
+                        (long long)fault.suppressed);
+    }
+    fault.lastLogMs = now;
+    fault.suppressed = 0;
+}
+
 void WholeFeedraClient::processStockLog(bool good, std::string market, std::string code, int level,
                                         utils::DelayFormat text) {
-    const std::string key = utils::voStockKey(market, code);
     boost::recursive_mutex::scoped_lock lock(m_mtxStockLog);
-    const log4cxx::LevelPtr logLevel = utils::levelOfIndex(level);
-    std::map<std::string, bool>::iterator it = m_mapStockLogState.find(key);
-    bool write;
-    if (it != m_mapStockLogState.end()) {
-        write = it->second != good;
-        it->second = good;
-    } else {
-        write = !good;
-        m_mapStockLogState[key] = good;
-    }
-    if (write) JXSTD_LOG(g_JXStdLogger, logLevel, safeText([&] { return text.format(); }));
+    bool* state = nullptr;
+    if (notePriceState(market, code, good, state))
+        JXSTD_LOG(g_JXStdLogger, utils::levelOfIndex(level), safeText([&] { return text.format(); }));
 }
 
 }  // namespace feedra

@@ -2,6 +2,10 @@
 
 #include <mongo/bson/bson_validate.h>
 
+#include <sstream>
+
+#include "bsonscan.h"
+#include "formtable.h"
 #include "utils/codec.h"
 
 namespace feedra {
@@ -11,25 +15,24 @@ namespace {
 template <class T>
 void appendVector(bson::BSONObjBuilder& builder, const char* key, const std::vector<T>& values) {
     bson::BSONArrayBuilder array(builder.subarrayStart(key));
+    const int start = codec_detail::openedAt(array);
     for (const T& v : values) utils::Codec<T>::appendToArrayBuilder(array, v);
-    array.done();
+    codec_detail::finishChecked(array, start);
 }
 
-// Walks the array's items with the iterator: item names are never used.
+// Walks the array's items in order: item names are never used.
 template <class T>
 void readVector(const bson::BSONElement& element, std::vector<T>& out) {
     if (element.type() != bson::Array) return;
-    bson::BSONObjIterator it(element.embeddedObject());
-    while (it.more()) {
-        bson::BSONElement item = it.next();
+    codec_detail::forEachElement(element.embeddedObject(), [&](int, const char*, size_t length, const char* at) {
         out.emplace_back();
         try {
-            utils::Codec<T>::bsonValue(item, out.back());
+            codec_detail::decodeField(codec_detail::elementAt(at, length), out.back());
         } catch (...) {
             out.pop_back();  // the entry made for an undecodable item does not stay
             throw;
         }
-    }
+    });
 }
 
 }  // namespace
@@ -51,12 +54,14 @@ void stringVector2BsonArray(bson::BSONObjBuilder& builder, const char* key,
 void doubleMatrix2BsonArray(bson::BSONObjBuilder& builder, const char* key,
                             const std::vector<std::vector<double>>& values) {
     bson::BSONArrayBuilder outer(builder.subarrayStart(key));
+    const int start = codec_detail::openedAt(outer);
     for (const std::vector<double>& row : values) {
         bson::BSONArrayBuilder inner(outer.subarrayStart());
+        const int innerStart = codec_detail::openedAt(inner);
         for (double v : row) utils::Codec<double>::appendToArrayBuilder(inner, v);
-        inner.done();
+        codec_detail::finishChecked(inner, innerStart);
     }
-    outer.done();
+    codec_detail::finishChecked(outer, start);
 }
 
 void bsonArray2IntVector(const bson::BSONElement& element, std::vector<int>& out) {
@@ -94,9 +99,35 @@ bool getBsonArrayField(std::vector<bson::BSONElement>& out, const bson::BSONObj&
     return true;
 }
 
+namespace codec_detail {
+
+void throwUnsoundDocument(const bson::BSONObj& document) {
+    // A cold path: the library's validation runs again for its account of
+    // what is wrong.
+    const int size = document.objsize();
+    std::ostringstream msg;
+    msg << "Invalid BSONObj of " << size << " bytes: ";
+    if (size < 5)
+        msg << "shorter than an empty document";
+    else
+        msg << bson::validateBSON(document.objdata(), static_cast<uint64_t>(size)).reason();
+    throw bson::MsgAssertionException(10334, msg.str());
+}
+
+void throwInvalidSize(int64 size) {
+    std::ostringstream msg;
+    msg << "Invalid BSONObj size: " << size;
+    throw bson::MsgAssertionException(10334, msg.str());
+}
+
+}  // namespace codec_detail
+
 bool isValidDocument(const bson::BSONObj& document) {
     const int size = document.objsize();
     if (size < 5) return false;
+    // The inline scan settles the documents records are made of; whatever it
+    // is not sure of, the library's own validation decides.
+    if (codec_detail::soundByScan(document.objdata(), static_cast<size_t>(size))) return true;
     return bson::validateBSON(document.objdata(), static_cast<uint64_t>(size)).isOK();
 }
 

@@ -1,6 +1,7 @@
 #include "feedra/connectioninfo.h"
 
 #include "feedra/codecutil.h"
+#include "formtable.h"
 
 namespace utils {
 
@@ -36,14 +37,16 @@ bool embeddedDocument(const bson::BSONElement& element, bson::BSONObj& out) {
 
 void appendDocument(bson::BSONObjBuilder& builder, const char* key, const feedra::ConnectionInfo* info) {
     bson::BSONObjBuilder sub(builder.subobjStart(key));
+    const int start = feedra::codec_detail::openedAt(sub);
     if (info) appendElements(sub, *info);
-    sub.done();
+    feedra::codec_detail::finishChecked(sub, start);
 }
 
 void appendDocument(bson::BSONArrayBuilder& builder, const feedra::ConnectionInfo* info) {
     bson::BSONObjBuilder sub(builder.subobjStart());
+    const int start = feedra::codec_detail::openedAt(sub);
     if (info) appendElements(sub, *info);
-    sub.done();
+    feedra::codec_detail::finishChecked(sub, start);
 }
 
 }  // namespace

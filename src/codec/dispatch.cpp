@@ -7,6 +7,7 @@
 #include "feedra/refcodec.h"
 #include "feedra/snapshotcodec.h"
 #include "feedra/statscodec.h"
+#include "formtable.h"
 
 namespace feedra {
 
@@ -129,8 +130,10 @@ const Form* formOf(int type) {
 
 bson::BSONObj feedraBase2BsonRaw(int type, const std::shared_ptr<FeedraBase>& record) {
     bson::BSONObjBuilder builder(512);
+    const int start = codec_detail::openedAt(builder);
     const Form* form = formOf(type);
     if (form) form->write(builder, record);
+    codec_detail::checkFinishedSize(builder, start);
     return builder.obj();
 }
 

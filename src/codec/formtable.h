@@ -12,8 +12,10 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
+#include "bsonscan.h"
 #include "feedra/codecutil.h"
 #include "utils/bson.h"
 #include "utils/codec.h"
@@ -47,26 +49,18 @@ public:
 
     int size() const { return size_; }
 
-    // Position of `name`, or -1 when the form does not hold it.
-    int find(const char* name) const {
-        uint32_t packed = pack(name);
-        if (packed == 0) return -1;
-        for (size_t h = hash(packed);; h = (h + 1) & (kSlots - 1)) {
-            const Slot& s = slots_[h];
-            if (s.index < 0) return -1;
-            if (s.packed == packed) return s.index;
-        }
-    }
-
     // Picks the first element of each key into `picked` (size() entries, all
-    // EOO on entry). The document must be valid.
+    // EOO on entry). The document must be sound (isValidDocument).
     void pick(const bson::BSONObj& document, bson::BSONElement* picked) const {
-        bson::BSONObjIterator it(document);
-        while (it.more()) {
-            bson::BSONElement e = it.next();
-            int i = find(e.fieldName());
-            if (i >= 0 && picked[i].eoo()) picked[i] = e;
-        }
+        forEachElement(document, [&](int, const char* name, size_t length, const char* at) {
+            if (length == 0 || length > 3) return;
+            // The bytes in the order pack() puts them.
+            uint32_t packed = static_cast<unsigned char>(name[0]);
+            if (length > 1) packed |= static_cast<uint32_t>(static_cast<unsigned char>(name[1])) << 8;
+            if (length > 2) packed |= static_cast<uint32_t>(static_cast<unsigned char>(name[2])) << 16;
+            int i = findPacked(packed);
+            if (i >= 0 && picked[i].eoo()) picked[i] = elementAt(at, length);
+        });
     }
 
 private:
@@ -91,28 +85,40 @@ private:
     }
     static size_t hash(uint32_t packed) { return (packed * 2654435761u) >> 24; }
 
+    // Position of the key packed as pack() does, or -1 when the form does
+    // not hold it.
+    int findPacked(uint32_t packed) const {
+        for (size_t h = hash(packed);; h = (h + 1) & (kSlots - 1)) {
+            const Slot& s = slots_[h];
+            if (s.index < 0) return -1;
+            if (s.packed == packed) return s.index;
+        }
+    }
+
     Slot slots_[kSlots];
     int size_ = 0;
 };
 
 // Scalars through the utility library's codecs (their operations are static:
-// no instance() call per field); vectors through the helpers.
+// no instance() call per field); vectors through the helpers. The key comes
+// with its length (the forms' keys are literals), so that once inlined no
+// field name is measured or scanned at run time.
 template <class T>
-inline void encodeField(bson::BSONObjBuilder& b, const char* key, const T& v) {
+inline void encodeField(bson::BSONObjBuilder& b, bson::StringData key, const T& v) {
     utils::Codec<T>::appendToBuilder(b, key, v);
 }
-inline void encodeField(bson::BSONObjBuilder& b, const char* key, const std::vector<int>& v) {
-    intVector2BsonArray(b, key, v);
+inline void encodeField(bson::BSONObjBuilder& b, bson::StringData key, const std::vector<int>& v) {
+    intVector2BsonArray(b, key.rawData(), v);
 }
-inline void encodeField(bson::BSONObjBuilder& b, const char* key, const std::vector<int64>& v) {
-    int64Vector2BsonArray(b, key, v);
+inline void encodeField(bson::BSONObjBuilder& b, bson::StringData key, const std::vector<int64>& v) {
+    int64Vector2BsonArray(b, key.rawData(), v);
 }
-inline void encodeField(bson::BSONObjBuilder& b, const char* key, const std::vector<double>& v) {
-    doubleVector2BsonArray(b, key, v);
+inline void encodeField(bson::BSONObjBuilder& b, bson::StringData key, const std::vector<double>& v) {
+    doubleVector2BsonArray(b, key.rawData(), v);
 }
 // Price levels: an array of exactly N items.
 template <class T, size_t N>
-inline void encodeField(bson::BSONObjBuilder& b, const char* key, const T (&levels)[N]) {
+inline void encodeField(bson::BSONObjBuilder& b, bson::StringData key, const T (&levels)[N]) {
     bson::BSONArrayBuilder array(b.subarrayStart(key));
     for (size_t i = 0; i < N; ++i) utils::Codec<T>::appendToArrayBuilder(array, levels[i]);
     array.done();
@@ -122,14 +128,46 @@ template <class T>
 inline void decodeField(const bson::BSONElement& e, T& v) {
     utils::Codec<T>::bsonValue(e, v);
 }
+// A number of the very type its codec writes is read in place; every other
+// element goes through the codec, which converts or raises.
+inline void decodeField(const bson::BSONElement& e, double& v) {
+    if (e.type() == bson::NumberDouble)
+        v = e._numberDouble();
+    else
+        utils::Codec<double>::bsonValue(e, v);
+}
+inline void decodeField(const bson::BSONElement& e, int64& v) {
+    if (e.type() == bson::NumberLong)
+        v = e._numberLong();
+    else
+        utils::Codec<int64>::bsonValue(e, v);
+}
+inline void decodeField(const bson::BSONElement& e, int& v) {
+    if (e.type() == bson::NumberInt)
+        v = e._numberInt();
+    else
+        utils::Codec<int>::bsonValue(e, v);
+}
 inline void decodeField(const bson::BSONElement& e, std::vector<int>& v) { bsonArray2IntVector(e, v); }
 inline void decodeField(const bson::BSONElement& e, std::vector<int64>& v) { bsonArray2Int64Vector(e, v); }
 inline void decodeField(const bson::BSONElement& e, std::vector<double>& v) { bsonArray2DoubleVector(e, v); }
 
+// The BSON library's invalid-object error (code 10334) for a document that
+// fails validation: "Invalid BSONObj of N bytes: " and what the library's
+// validation found wrong.
+[[noreturn]] void throwUnsoundDocument(const bson::BSONObj& document);
+// The BSON library's invalid-size error (code 10334): "Invalid BSONObj size: "
+// and `size`.
+[[noreturn]] void throwInvalidSize(int64 size);
+
 // The record a writer serves, or null for an empty pointer or another type.
 template <class R, class Base>
 inline const R* recordAs(const std::shared_ptr<Base>& record) {
-    return dynamic_cast<const R*>(record.get());
+    const Base* p = record.get();
+    // The record of the very type costs one comparison; a derived one (the Ex
+    // variants) takes the full cast.
+    if (p != nullptr && typeid(*p) == typeid(R)) return static_cast<const R*>(p);
+    return dynamic_cast<const R*>(p);
 }
 
 // Reader policies. `fill(document, record)` decodes the fields; the document
@@ -170,12 +208,41 @@ std::shared_ptr<R> readOrEmpty(const bson::BSONObj& document, Fill fill) {
 // invalid-object error (code 10334) before any field is read.
 template <class R, class Fill>
 std::shared_ptr<R> readPassingErrors(const bson::BSONObj& document, Fill fill) {
-    if (!isValidDocument(document)) {
-        throw bson::MsgAssertionException(10334, "Invalid BSONObj: the document's bytes are not sound");
-    }
+    if (!isValidDocument(document)) throwUnsoundDocument(document);
     std::shared_ptr<R> record = std::make_shared<R>();
     fill(document, *record);
     return record;
+}
+
+// ---- Finishing documents ------------------------------------------------------
+//
+// The BSON library checks the size of a sub-document only when it is done,
+// and under a text that renders the document's first element (which may be
+// megabytes long); it never checks a top-level document that obj() hands
+// out. So every document the codec finishes is checked once, here: one over
+// the library's limit (bson::BSONObjMaxInternalSize) raises the library's
+// invalid-size error, code 10334, "Invalid BSONObj size: " and the size.
+
+// Where the document that `builder` has just opened begins in its buffer
+// (its length word is the last thing written).
+template <class Builder>
+int openedAt(Builder& builder) {
+    return builder.bb().len() - 4;
+}
+
+// The invalid-size error when the document that began at `start` would be
+// over the limit once its terminator is added.
+template <class Builder>
+void checkFinishedSize(Builder& builder, int start) {
+    const int64 size = static_cast<int64>(builder.bb().len()) - start + 1;
+    if (size > bson::BSONObjMaxInternalSize) throwInvalidSize(size);
+}
+
+// A sub-document or sub-array finished with the size check.
+template <class Builder>
+void finishChecked(Builder& builder, int start) {
+    checkFinishedSize(builder, start);
+    builder.done();
 }
 
 }  // namespace codec_detail
@@ -190,7 +257,7 @@ std::shared_ptr<R> readPassingErrors(const bson::BSONObj& document, Fill fill) {
 #define FEEDRA_FORM_KEY(T, member, key, def) key,
 #define FEEDRA_FORM_WRITE(T, member, key, def)                                              \
     static_assert(std::is_same<decltype(r.member), T>::value, "codec type of " #member);       \
-    if (sizeof(key) > 1) ::feedra::codec_detail::encodeField(b, key, r.member);
+    if (sizeof(key) > 1) ::feedra::codec_detail::encodeField(b, bson::StringData(key, sizeof(key) - 1), r.member);
 #define FEEDRA_FORM_READ(T, member, key, def)                                               \
     {                                                                                       \
         const bson::BSONElement& e = picked[slot++];                                        \

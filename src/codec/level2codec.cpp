@@ -91,17 +91,20 @@ namespace {
 // Item documents use the BSON library's own value types, not the codecs.
 void appendItems(bson::BSONObjBuilder& b, const char* key, const std::vector<BrokerQueueItem>& items) {
     bson::BSONArrayBuilder array(b.subarrayStart(key));
+    const int start = codec_detail::openedAt(array);
     for (const BrokerQueueItem& item : items) {
         bson::BSONObjBuilder sub(array.subobjStart());
+        const int itemStart = codec_detail::openedAt(sub);
         sub.append("2", item.value2);
         sub.append("3", item.value3);
         sub.append("4", item.value4);
         bson::BSONArrayBuilder queue(sub.subarrayStart("5"));
+        const int queueStart = codec_detail::openedAt(queue);
         for (int v : item.value5) queue.append(v);
-        queue.done();
-        sub.done();
+        codec_detail::finishChecked(queue, queueStart);
+        codec_detail::finishChecked(sub, itemStart);
     }
-    array.done();
+    codec_detail::finishChecked(array, start);
 }
 
 // Each item must be an embedded document (an array passes too); any other

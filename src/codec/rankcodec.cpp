@@ -40,12 +40,14 @@ void readItem(const bson::BSONObj& d, SgtHgtOwnSharesDetail& r) {
 template <class Item>
 void appendItems(bson::BSONObjBuilder& b, const char* key, const std::vector<Item>& items) {
     bson::BSONArrayBuilder array(b.subarrayStart(key));
+    const int start = codec_detail::openedAt(array);
     for (const Item& item : items) {
         bson::BSONObjBuilder sub(array.subobjStart());
+        const int itemStart = codec_detail::openedAt(sub);
         writeItem(sub, item);
-        sub.done();
+        codec_detail::finishChecked(sub, itemStart);
     }
-    array.done();
+    codec_detail::finishChecked(array, start);
 }
 
 // Anything but an array leaves the list empty. Each item must be an embedded

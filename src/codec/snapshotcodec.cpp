@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
 #include <mongo/bson/bson_validate.h>
 
@@ -67,23 +66,40 @@ namespace {
 #define FEEDRA_ALLDATA_PICK(X) FEEDRA_ALLDATA_READ(X) FEEDRA_LEVEL_KEYS(X)
 #define FEEDRA_DEPTHDATA_PICK(X) FEEDRA_DEPTHDATA_READ(X) FEEDRA_LEVEL_KEYS(X)
 
+// The items of a level array, decoded in order: the first N go to `out`, the
+// count of all of them is the answer. An item that its codec refuses raises,
+// whichever its position. Anything but an array has no items.
+template <class T, size_t N>
+size_t levelItems(const bson::BSONElement& e, T (&out)[N]) {
+    if (e.type() != bson::Array) return 0;
+    size_t count = 0;
+    codec_detail::forEachElement(e.embeddedObject(), [&](int, const char*, size_t length, const char* at) {
+        T v{};
+        codec_detail::decodeField(codec_detail::elementAt(at, length), v);
+        if (count < N) out[count] = v;
+        ++count;
+    });
+    return count;
+}
+
 // Levels after the scalars: as many as "d" has items, at most L; each of the
 // other three arrays gives what it holds for those levels. Without "d" no
-// level is read.
+// level is read. All four arrays are decoded before any level is set, so an
+// item that raises leaves every level at its default.
 template <class R, size_t L>
 void readLevels(const bson::BSONElement* picked, R& r, std::integral_constant<size_t, L>) {
-    std::vector<double> d, f;
-    std::vector<int64> e, g;
-    bsonArray2DoubleVector(picked[0], d);
-    bsonArray2Int64Vector(picked[1], e);
-    bsonArray2DoubleVector(picked[2], f);
-    bsonArray2Int64Vector(picked[3], g);
-    const size_t count = std::min(d.size(), L);
+    double d[L], f[L];
+    int64 e[L], g[L];
+    const size_t nd = levelItems(picked[0], d);
+    const size_t ne = levelItems(picked[1], e);
+    const size_t nf = levelItems(picked[2], f);
+    const size_t ng = levelItems(picked[3], g);
+    const size_t count = std::min(nd, L);
     for (size_t i = 0; i < count; ++i) {
         r.bidPrices[i] = d[i];
-        if (i < e.size()) r.bidVolumes[i] = e[i];
-        if (i < f.size()) r.askPrices[i] = f[i];
-        if (i < g.size()) r.askVolumes[i] = g[i];
+        if (i < ne) r.bidVolumes[i] = e[i];
+        if (i < nf) r.askPrices[i] = f[i];
+        if (i < ng) r.askVolumes[i] = g[i];
     }
 }
 
@@ -214,11 +230,8 @@ void customData2BsonRaw(bson::BSONObjBuilder& b, const std::shared_ptr<FeedraBas
     int32_t size = -1;
     if (raw.size() >= 5) std::memcpy(&size, raw.data(), sizeof size);
     if (raw.size() < 5 || size < 5 || static_cast<size_t>(size) > raw.size() ||
-        size > bson::BSONObjMaxInternalSize) {
-        std::ostringstream msg;
-        msg << "Invalid BSONObj size: " << (raw.size() < 5 ? static_cast<int64>(raw.size()) : size);
-        throw bson::MsgAssertionException(10334, msg.str());
-    }
+        size > bson::BSONObjMaxInternalSize)
+        codec_detail::throwInvalidSize(raw.size() < 5 ? static_cast<int64>(raw.size()) : size);
     bson::Status status = bson::validateBSON(raw.data(), static_cast<uint64_t>(size));
     if (!status.isOK()) throw bson::MsgAssertionException(10334, status.reason());
     bson::BSONObj stored(raw.data());

@@ -129,8 +129,10 @@ void fullSectorInfo2BsonRaw(bson::BSONObjBuilder& b, const std::shared_ptr<Feedr
     utils::Codec<std::string>::appendToBuilder(b, "S", text);
 
     bson::BSONObjBuilder dbl;
+    const int start = codec_detail::openedAt(dbl);
     stringVector2BsonArray(dbl, "f", p->valueF);
     doubleMatrix2BsonArray(dbl, "v", p->valueV);
+    codec_detail::checkFinishedSize(dbl, start);
     utils::Codec<bson::BSONObj>::appendToBuilder(b, "dbl", dbl.obj());
 }
 

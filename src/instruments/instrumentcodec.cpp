@@ -1,5 +1,6 @@
 #include "jxservice/instrumentcodec.h"
 
+#include "../codec/formtable.h"
 #include "feedra/codecutil.h"
 
 namespace utils {
@@ -8,18 +9,23 @@ template class Codec<jxservice::CInstrumentExtendInfo>;
 
 namespace {
 
-// One key of a form, read through the single-field reader of its value type.
-void readKey(const bson::BSONObj& document, const char* key, std::string& out) {
-    feedra::readFieldAsString(document, key, out);
-}
-void readKey(const bson::BSONObj& document, const char* key, int32& out) {
-    feedra::readFieldAsInt(document, key, out);
-}
-void readKey(const bson::BSONObj& document, const char* key, double& out) {
-    readFieldAsDouble(document, key, out);
+// The readers validate the document once and then read each key's first
+// element, picked in one pass: what the single-field readers would find, with
+// no second walk of the document per key. Values go through the scalar
+// codecs (feedra::codec_detail::decodeField).
+using feedra::codec_detail::decodeField;
+
+// A document that fails validation raises the BSON library's invalid-object
+// error before any field is set.
+void requireSound(const bson::BSONObj& document) {
+    if (!feedra::isValidDocument(document)) feedra::codec_detail::throwUnsoundDocument(document);
 }
 
-#define JX_READ_Y(field) readKey(document, #field, instrument.field);
+#define JX_KEY_Y(field) FEEDRA_NAMED_KEY(#field),
+#define JX_KEY_N(field)
+#define JX_READ_Y(field)                                                  \
+    if (!picked[slot].eoo()) decodeField(picked[slot], instrument.field); \
+    ++slot;
 #define JX_READ_N(field)
 
 template <class T>
@@ -63,17 +69,35 @@ void appendElements(bson::BSONObjBuilder& builder, const jxservice::CETFComponen
 }
 
 void bsonValueFromObj(bson::BSONObj document, jxservice::CInstrumentDetail& instrument) {
+    requireSound(document);
+#define JX_KEY(kind, field, read) JX_KEY_##read(field)
+    static const feedra::codec_detail::NamedKey keys[] = {JX_INSTRUMENT_FORM(JX_KEY)};
+#undef JX_KEY
+    bson::BSONElement picked[sizeof keys / sizeof keys[0]];
+    feedra::codec_detail::pickNamed(document, keys, picked);
+    size_t slot = 0;
 #define JX_READ(kind, field, read) JX_READ_##read(field)
     JX_INSTRUMENT_FORM(JX_READ)
 #undef JX_READ
 }
 
 void bsonValueFromObj(bson::BSONObj document, jxservice::CETFComponentStockInfo& component) {
-#define JX_READ(kind, field) readKey(document, #field, component.field);
+    requireSound(document);
+#define JX_KEY(kind, field) FEEDRA_NAMED_KEY(#field),
+    static const feedra::codec_detail::NamedKey keys[] = {JX_ETF_COMPONENT_FORM(JX_KEY)};
+#undef JX_KEY
+    bson::BSONElement picked[sizeof keys / sizeof keys[0]];
+    feedra::codec_detail::pickNamed(document, keys, picked);
+    size_t slot = 0;
+#define JX_READ(kind, field)                                             \
+    if (!picked[slot].eoo()) decodeField(picked[slot], component.field); \
+    ++slot;
     JX_ETF_COMPONENT_FORM(JX_READ)
 #undef JX_READ
 }
 
+#undef JX_KEY_Y
+#undef JX_KEY_N
 #undef JX_READ_Y
 #undef JX_READ_N
 

@@ -18,6 +18,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -81,7 +82,7 @@ void invoke(const RPCCallback& cb, const bson::BSONObj& result, const bson::BSON
 class ClientImpl : public boost::enable_shared_from_this<ClientImpl> {
 public:
     ClientImpl(boost::asio::io_service& io, const RPCClientConfig& config)
-        : m_io(io), m_strand(io), m_config(config), m_resolver(io), m_retryTimer(io) {
+        : m_io(io), m_strand(io), m_config(config), m_resolver(io), m_retryTimer(io), m_requestTimer(io) {
         m_addressOk = splitAddress(config.address, m_host, m_port);
     }
 
@@ -100,7 +101,7 @@ public:
             if (m_shutdown) return number;
             Sub& s = m_subs[number];
             s.method = method;
-            s.callback = callback;
+            s.callback = boost::make_shared<const RPCCallback>(callback);
             s.isConnect = isConnect;
         }
         if (isConnect) {
@@ -120,7 +121,7 @@ public:
             auto it = m_subs.find(number);
             if (it != m_subs.end()) {
                 tellServer = !it->second.isConnect;
-                m_subs.erase(it);
+                eraseSub(it);
             }
         }
         // The server hears of every data unsubscription, also of a number this
@@ -131,7 +132,7 @@ public:
             m.kind = MessageKind::Unsubscribe;
             m.id = number;
             m.method = method;
-            boost::asio::post(m_strand, boost::bind(&ClientImpl::sendIfConnected,
+            boost::asio::post(m_strand, boost::bind(&ClientImpl::sendUnsubscribe,
                                                     shared_from_this(), encodeFrame(m)));
         }
     }
@@ -163,10 +164,11 @@ public:
             m_shutdown = true;
             if (!notify) {
                 m_subs.clear();
+                m_subsEnded.fetch_add(1);
                 m_requests.clear();
             } else {
                 for (auto it = m_subs.begin(); it != m_subs.end();)
-                    it = it->second.isConnect ? m_subs.erase(it) : std::next(it);
+                    it = it->second.isConnect ? eraseSub(it) : std::next(it);
             }
         }
         boost::asio::post(m_strand, boost::bind(&ClientImpl::doClose, shared_from_this()));
@@ -181,13 +183,17 @@ public:
 private:
     struct Sub {
         std::string method;
-        RPCCallback callback;
+        boost::shared_ptr<const RPCCallback> callback;  // never empty
         bool isConnect = false;
         uint64 told = 0;  // connection events: sequence of the last outcome told
     };
     struct Pending {
         RPCCallback callback;
-        boost::shared_ptr<boost::asio::deadline_timer> timer;
+    };
+    // A request sent with a timeout: when it fails unless answered by then.
+    struct Deadline {
+        std::chrono::steady_clock::time_point at;
+        int64 id;
     };
     // One connection attempt and, when it succeeds, the connection. Handlers
     // hold it and do nothing once it is no longer m_conn.
@@ -315,14 +321,14 @@ private:
             }
         }
         for (int64 id : ids) {
-            RPCCallback cb;
+            boost::shared_ptr<const RPCCallback> cb;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 auto it = m_subs.find(id);
                 if (it == m_subs.end()) continue;
                 cb = it->second.callback;
             }
-            invoke(cb, result, error, false);
+            invoke(*cb, result, error, false);
         }
         return seq;
     }
@@ -331,7 +337,7 @@ private:
     // unless the outcome that made it was already delivered to it.
     void greet(int64 number) {
         if (m_state != Connected) return;
-        RPCCallback cb;
+        boost::shared_ptr<const RPCCallback> cb;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_subs.find(number);
@@ -341,7 +347,7 @@ private:
         }
         bson::BSONObjBuilder b;
         b.append("address", m_config.address);
-        invoke(cb, b.obj(), bson::BSONObj(), false);
+        invoke(*cb, b.obj(), bson::BSONObj(), false);
     }
 
     void sendSubscribe(int64 number, const std::string& method, const bson::BSONObj& params) {
@@ -362,15 +368,16 @@ private:
     }
 
     void endSubscription(int64 number, const bson::BSONObj& error) {
-        RPCCallback cb;
+        boost::shared_ptr<const RPCCallback> cb;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_subs.find(number);
             if (it == m_subs.end()) return;
             cb = it->second.callback;
-            m_subs.erase(it);
+            eraseSub(it);
         }
-        invoke(cb, bson::BSONObj(), error, true);
+        forgetEnded();
+        invoke(*cb, bson::BSONObj(), error, true);
     }
 
     void sendRequest(int64 id, const std::string& frame) {
@@ -381,41 +388,72 @@ private:
         }
         long timeout = unitMs(m_config, m_config.requestTimeout);
         if (timeout > 0) {
-            auto timer = boost::make_shared<boost::asio::deadline_timer>(m_io);
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                auto it = m_requests.find(id);
-                if (it == m_requests.end()) return;
-                it->second.timer = timer;
-            }
-            timer->expires_from_now(boost::posix_time::milliseconds(timeout));
-            timer->async_wait(boost::asio::bind_executor(
-                m_strand, boost::bind(&ClientImpl::onRequestTimeout, shared_from_this(), id,
-                                      boost::placeholders::_1)));
+            // One timer for all requests, armed for the oldest deadline: every
+            // request has the same timeout, so deadlines come in send order.
+            m_deadlines.push_back(
+                Deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout), id});
+            if (!m_requestTimerArmed) armRequestTimer();
         }
         send(m_conn, frame);
     }
 
-    void onRequestTimeout(int64 id, const ErrorCode_t& ec) {
-        if (ec) return;
-        finishRequest(id, bson::BSONObj(), makeError(kErrTimeout, "request timed out"));
+    void armRequestTimer() {
+        m_requestTimerArmed = true;
+        const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+            m_deadlines.front().at - std::chrono::steady_clock::now());
+        m_requestTimer.expires_from_now(boost::posix_time::microseconds(std::max<int64>(0, wait.count())));
+        m_requestTimer.async_wait(boost::asio::bind_executor(
+            m_strand, boost::bind(&ClientImpl::onRequestTimer, shared_from_this(), boost::placeholders::_1)));
+    }
+
+    void onRequestTimer(const ErrorCode_t& ec) {
+        m_requestTimerArmed = false;
+        if (ec || m_state == Closed) return;
+        const auto now = std::chrono::steady_clock::now();
+        while (!m_deadlines.empty() && m_deadlines.front().at <= now) {
+            const int64 id = m_deadlines.front().id;
+            m_deadlines.pop_front();
+            finishRequest(id, bson::BSONObj(), makeError(kErrTimeout, "request timed out"));
+        }
+        if (!m_deadlines.empty() && !m_requestTimerArmed) armRequestTimer();
     }
 
     void finishRequest(int64 id, const bson::BSONObj& result, const bson::BSONObj& error) {
-        Pending p;
+        RPCCallback cb;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_requests.find(id);
             if (it == m_requests.end()) return;
-            p = it->second;
+            cb.swap(it->second.callback);
             m_requests.erase(it);
+            // Answered requests leave the front of the deadlines at once, so
+            // that the list holds about the requests in flight.
+            while (!m_deadlines.empty() && m_requests.find(m_deadlines.front().id) == m_requests.end())
+                m_deadlines.pop_front();
         }
-        if (p.timer) p.timer->cancel();
-        invoke(p.callback, result, error, true);
+        invoke(cb, result, error, true);
     }
 
     void sendIfConnected(const std::string& frame) {
         if (m_state == Connected) send(m_conn, frame);
+    }
+
+    void sendUnsubscribe(const std::string& frame) {
+        forgetEnded();
+        sendIfConnected(frame);
+    }
+
+    // Removes a subscription (m_mutex held) and tells the strand's cache of
+    // the last callback delivered that it may be stale.
+    std::map<int64, Sub>::iterator eraseSub(std::map<int64, Sub>::iterator it) {
+        m_subsEnded.fetch_add(1);
+        return m_subs.erase(it);
+    }
+
+    // Drops the cached callback once a subscription has ended since it was
+    // taken, so that an ended subscription's callback is not kept alive by it.
+    void forgetEnded() {
+        if (m_lastSubCallback && m_lastSubEnded != m_subsEnded.load()) m_lastSubCallback.reset();
     }
 
     void send(const ConnPtr& conn, const std::string& frame) {
@@ -457,22 +495,35 @@ private:
                                       boost::placeholders::_1, boost::placeholders::_2)));
     }
 
+    // Hands each message of a read to handle() while the connection lasts.
+    class Dispatch : public FrameSink {
+    public:
+        Dispatch(ClientImpl& client, const ConnPtr& conn) : m_client(client), m_conn(conn) {}
+        bool onFrame(Message& m) override {
+            m_client.handle(m_conn, m);
+            // A callback may have closed the client, or the handling lost the
+            // connection; stop at once then.
+            return m_client.live(m_conn);
+        }
+
+    private:
+        ClientImpl& m_client;
+        const ConnPtr& m_conn;
+    };
+
+    bool live(const ConnPtr& conn) const { return conn == m_conn && m_state == Connected; }
+
     void onRead(ConnPtr conn, const ErrorCode_t& ec, size_t n) {
-        if (conn != m_conn || m_state != Connected) return;
+        if (!live(conn)) return;
         if (ec) {
             lose(ec == boost::asio::error::eof ? std::string("closed by the server")
                                                : "read failed: " + ec.message());
             return;
         }
         conn->lastHeard = std::chrono::steady_clock::now();
-        std::vector<Message> messages;
-        FrameStatus st = conn->reader.feed(conn->buffer.data(), n, messages);
-        for (const Message& m : messages) {
-            handle(conn, m);
-            // A callback may have closed the client, or the handling lost the
-            // connection; stop at once then.
-            if (conn != m_conn || m_state != Connected) return;
-        }
+        Dispatch dispatch(*this, conn);
+        FrameStatus st = conn->reader.feed(conn->buffer.data(), n, dispatch);
+        if (!live(conn)) return;
         if (st != FrameStatus::Ok) {
             lose(std::string("bad frame from the server: ") + frameStatusName(st));
             return;
@@ -501,16 +552,31 @@ private:
         }
     }
 
+    // Notifications come in runs for one subscription, so the strand keeps
+    // the callback of the last one it delivered, valid while no subscription
+    // has ended since (m_subsEnded unchanged): a hit takes no lock.
     void deliver(const Message& m) {
-        RPCCallback cb;
+        if (!m.last && m.id == m_lastSubId && m_lastSubCallback &&
+            m_lastSubEnded == m_subsEnded.load(std::memory_order_acquire)) {
+            invoke(*m_lastSubCallback, m.result, m.error, false);
+            return;
+        }
+        boost::shared_ptr<const RPCCallback> cb;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_subs.find(m.id);
             if (it == m_subs.end() || it->second.isConnect) return;
             cb = it->second.callback;
-            if (m.last) m_subs.erase(it);
+            if (m.last) eraseSub(it);
+            m_lastSubEnded = m_subsEnded.load(std::memory_order_relaxed);
         }
-        invoke(cb, m.result, m.error, m.last);
+        if (m.last) {
+            m_lastSubCallback.reset();
+        } else {
+            m_lastSubId = m.id;
+            m_lastSubCallback = cb;
+        }
+        invoke(*cb, m.result, m.error, m.last);
     }
 
     void armHeartbeat(const ConnPtr& conn) {
@@ -563,10 +629,8 @@ private:
             for (auto& kv : m_subs)
                 if (!kv.second.isConnect) subs.push_back(kv.first);
         }
-        for (auto& kv : requests) {
-            if (kv.second.timer) kv.second.timer->cancel();
-            invoke(kv.second.callback, bson::BSONObj(), error, true);
-        }
+        m_deadlines.clear();
+        for (auto& kv : requests) invoke(kv.second.callback, bson::BSONObj(), error, true);
         for (int64 id : subs) endSubscription(id, error);
     }
 
@@ -584,11 +648,13 @@ private:
     }
 
     void doClose() {
+        m_lastSubCallback.reset();
         if (m_state == Closed) return;
         m_state = Closed;
         dropConnection();
         ErrorCode_t ignored;
         m_retryTimer.cancel(ignored);
+        m_requestTimer.cancel(ignored);
         m_resolver.cancel();
         failAll(makeError(kErrClosed, "client closed"));
     }
@@ -603,15 +669,24 @@ private:
     // Strand only.
     tcp::resolver m_resolver;
     boost::asio::deadline_timer m_retryTimer;
+    boost::asio::deadline_timer m_requestTimer;
+    bool m_requestTimerArmed = false;
+    std::deque<Deadline> m_deadlines;  // in send order
     ConnPtr m_conn;
     State m_state = Connecting;
     uint64 m_outcomeSeq = 0;
     uint64 m_currentSuccess = 0;
+    // The callback of the last notification delivered (see deliver()).
+    int64 m_lastSubId = 0;
+    boost::shared_ptr<const RPCCallback> m_lastSubCallback;
+    uint64 m_lastSubEnded = 0;  // m_subsEnded when it was taken
 
     // Any thread.
     std::atomic<bool> m_connected{false};
     std::atomic<int64> m_nextSubId{1};
     std::atomic<int64> m_nextRequestId{1};
+    // Subscriptions removed from m_subs so far (changed with m_mutex held).
+    std::atomic<uint64> m_subsEnded{0};
 
     // Guarded by m_mutex (leaf lock).
     std::mutex m_mutex;

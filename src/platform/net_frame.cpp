@@ -2,8 +2,9 @@
 
 #include "net/rpcframe.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <exception>
 
 namespace net {
 
@@ -20,9 +21,11 @@ const KindText kKinds[] = {
     {MessageKind::Pong, "pong"},
 };
 
-bool kindFromText(const std::string& text, MessageKind& kind) {
+// The kind of a BSON string element's value. The whole value must match (a
+// text with an embedded NUL matches nothing).
+bool kindFromText(const char* text, size_t size, MessageKind& kind) {
     for (const KindText& k : kKinds) {
-        if (text == k.text) {
+        if (std::strlen(k.text) == size && std::memcmp(text, k.text, size) == 0) {
             kind = k.kind;
             return true;
         }
@@ -30,15 +33,182 @@ bool kindFromText(const std::string& text, MessageKind& kind) {
     return false;
 }
 
-// An object field, or the empty document when absent. False on a wrong type.
-bool readObject(const bson::BSONObj& doc, const char* key, bson::BSONObj& out) {
-    bson::BSONElement e = doc.getField(key);
-    if (e.eoo()) {
-        out = bson::BSONObj();
-        return true;
+int32_t readInt32(const unsigned char* p) {
+    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+}
+
+// The length of the NUL-terminated text at `p`, or `avail` when none of the
+// `avail` bytes is NUL. Field names are short: eight bytes at a time, with no
+// branch on each byte, beats a byte loop and memchr's set-up alike.
+size_t textSize(const unsigned char* p, size_t avail) {
+    size_t n = 0;
+    while (avail - n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p + n, 8);
+        // The lowest byte that is 0 sets the lowest bit of `zero` (bytes are
+        // loaded little-endian, the first in the lowest bits).
+        const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+        if (zero) return n + size_t(__builtin_ctzll(zero) >> 3);
+        n += 8;
     }
-    if (e.type() != bson::Object) return false;
-    out = e.Obj().getOwned();
+    while (n < avail && p[n] != 0) ++n;
+    return n;
+}
+
+// Whether the `length` bytes at `data` are one BSON document that the BSON
+// library accepts: every length, type and terminator checked against its
+// enclosing document, nested documents included (any depth: the walk keeps
+// its own stack, never the thread's). The same verdict as the library's
+// validateBSON on the document's own length, in one pass without allocation
+// for the usual shallow document.
+bool validDocument(const char* data, size_t length) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+    if (length < 5) return false;
+    const int32_t total = readInt32(p);
+    if (total < 5 || size_t(total) != length || p[length - 1] != 0) return false;
+    // Offsets of the terminating byte of each open document, innermost last.
+    size_t inlineEnds[16];
+    std::vector<size_t> moreEnds;
+    size_t depth = 0;
+    auto push = [&](size_t end) {
+        if (depth < 16)
+            inlineEnds[depth] = end;
+        else
+            moreEnds.push_back(end);
+        ++depth;
+    };
+    auto top = [&]() { return depth <= 16 ? inlineEnds[depth - 1] : moreEnds.back(); };
+    auto pop = [&]() {
+        if (depth > 16) moreEnds.pop_back();
+        --depth;
+    };
+    // A string value (int32 size counting its NUL, the bytes, the NUL) in [pos, end).
+    auto string = [&](size_t& pos, size_t end) {
+        if (end - pos < 4) return false;
+        const int32_t n = readInt32(p + pos);
+        if (n < 1 || size_t(n) > end - pos - 4 || p[pos + 4 + size_t(n) - 1] != 0) return false;
+        pos += 4 + size_t(n);
+        return true;
+    };
+    auto cstring = [&](size_t& pos, size_t end) {
+        const size_t n = textSize(p + pos, end - pos);
+        if (n == end - pos) return false;
+        pos += n + 1;
+        return true;
+    };
+    size_t pos = 4;
+    push(length - 1);
+    while (depth > 0) {
+        const size_t end = top();
+        const unsigned char type = p[pos];
+        if (type == 0) {
+            if (pos != end) return false;
+            ++pos;
+            pop();
+            continue;
+        }
+        if (pos >= end) return false;
+        ++pos;
+        if (!cstring(pos, end)) return false;  // the field name
+        size_t fixed = 0;
+        switch (type) {
+            case bson::NumberDouble:
+            case bson::Date:
+            case bson::Timestamp:
+            case bson::NumberLong: fixed = 8; break;
+            case bson::jstOID: fixed = 12; break;
+            case bson::Bool: fixed = 1; break;
+            case bson::NumberInt: fixed = 4; break;
+            case bson::Undefined:
+            case bson::jstNULL:
+            case bson::MaxKey:
+            case 0xff:  // MinKey
+                fixed = 0;
+                break;
+            case bson::String:
+            case bson::Code:
+            case bson::Symbol:
+                if (!string(pos, end)) return false;
+                continue;
+            case bson::Object:
+            case bson::Array: {
+                if (end - pos < 5) return false;
+                const int32_t n = readInt32(p + pos);
+                if (n < 5 || size_t(n) > end - pos) return false;
+                push(pos + size_t(n) - 1);
+                pos += 4;
+                continue;
+            }
+            case bson::BinData: {
+                if (end - pos < 5) return false;
+                const int32_t n = readInt32(p + pos);
+                if (n < 0 || size_t(n) > end - pos - 5) return false;
+                pos += 5 + size_t(n);
+                continue;
+            }
+            case bson::RegEx:
+                if (!cstring(pos, end) || !cstring(pos, end)) return false;
+                continue;
+            case bson::DBRef:
+                if (!string(pos, end) || end - pos < 12) return false;
+                pos += 12;
+                continue;
+            case bson::CodeWScope: {
+                // int32 total size, a string, a document: exactly `total` bytes.
+                if (end - pos < 4) return false;
+                const int32_t n = readInt32(p + pos);
+                if (n < 14 || size_t(n) > end - pos) return false;
+                const size_t stop = pos + size_t(n);
+                size_t at = pos + 4;
+                if (!string(at, stop) || stop - at < 5) return false;
+                if (readInt32(p + at) != int32_t(stop - at)) return false;
+                push(stop - 1);
+                pos = at + 4;
+                continue;
+            }
+            default: return false;
+        }
+        if (end - pos < fixed) return false;
+        pos += fixed;
+    }
+    return true;
+}
+
+// The size of the value of an element of `type` at `v`, in a document that
+// validDocument accepted.
+size_t valueSize(unsigned char type, const unsigned char* v) {
+    switch (type) {
+        case bson::NumberDouble:
+        case bson::Date:
+        case bson::Timestamp:
+        case bson::NumberLong: return 8;
+        case bson::jstOID: return 12;
+        case bson::Bool: return 1;
+        case bson::NumberInt: return 4;
+        case bson::String:
+        case bson::Code:
+        case bson::Symbol: return 4 + size_t(readInt32(v));
+        case bson::Object:
+        case bson::Array:
+        case bson::CodeWScope: return size_t(readInt32(v));
+        case bson::BinData: return 5 + size_t(readInt32(v));
+        case bson::RegEx: {
+            const size_t a = std::strlen(reinterpret_cast<const char*>(v)) + 1;
+            return a + std::strlen(reinterpret_cast<const char*>(v + a)) + 1;
+        }
+        case bson::DBRef: return 4 + size_t(readInt32(v)) + 12;
+        default: return 0;  // Undefined, jstNULL, MaxKey, MinKey
+    }
+}
+
+// An object value into an owned document. False on a wrong type.
+bool readObject(unsigned char type, const unsigned char* v, bson::BSONObj& out) {
+    if (type != bson::Object) return false;
+    // The empty document needs no copy (an error document is mostly empty).
+    if (readInt32(v) == 5)
+        out = bson::BSONObj();
+    else
+        out = bson::BSONObj(reinterpret_cast<const char*>(v)).getOwned();
     return true;
 }
 
@@ -85,48 +255,75 @@ FrameStatus decodeFrame(const char* data, size_t size, Message& out) {
     if (st != FrameStatus::Ok) return st;
     if (size < length) return FrameStatus::Truncated;
     if (size > length) return FrameStatus::BadLength;
-    try {
-        if (!bson::validateBSON(data, length).isOK()) return FrameStatus::NotBson;
-        bson::BSONObj doc(data);
-        bson::BSONElement kind = doc.getField("kind");
-        if (kind.type() != bson::String) return FrameStatus::BadEnvelope;
-        if (!kindFromText(kind.String(), out.kind)) return FrameStatus::BadEnvelope;
-
-        bson::BSONElement id = doc.getField("id");
-        if (id.eoo()) {
-            out.id = 0;
-        } else if (id.type() == bson::NumberLong || id.type() == bson::NumberInt) {
-            out.id = id.numberLong();
-        } else {
-            return FrameStatus::BadEnvelope;
+    if (!validDocument(data, length)) return FrameStatus::NotBson;
+    // One pass over the envelope's fields. Of a name that occurs twice the
+    // first occurrence counts; fields of other names are ignored.
+    enum { kKind = 1, kId = 2, kMethod = 4, kParams = 8, kResult = 16, kError = 32, kLast = 64 };
+    unsigned seen = 0;
+    out.id = 0;
+    out.method.clear();
+    out.params = bson::BSONObj();
+    out.result = bson::BSONObj();
+    out.error = bson::BSONObj();
+    out.last = false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+    const size_t end = length - 1;
+    size_t pos = 4;
+    while (pos < end) {
+        const unsigned char type = p[pos++];
+        const char* name = reinterpret_cast<const char*>(p + pos);
+        const size_t nameSize = textSize(p + pos, end - pos);
+        const unsigned char* v = p + pos + nameSize + 1;
+        pos += nameSize + 1 + valueSize(type, v);
+        unsigned field = 0;
+        switch (nameSize) {
+            case 2: field = std::memcmp(name, "id", 2) == 0 ? kId : 0; break;
+            case 4:
+                field = std::memcmp(name, "kind", 4) == 0 ? kKind
+                        : std::memcmp(name, "last", 4) == 0 ? kLast : 0;
+                break;
+            case 5: field = std::memcmp(name, "error", 5) == 0 ? kError : 0; break;
+            case 6:
+                field = std::memcmp(name, "result", 6) == 0   ? kResult
+                        : std::memcmp(name, "params", 6) == 0 ? kParams
+                        : std::memcmp(name, "method", 6) == 0 ? kMethod : 0;
+                break;
+            default: break;
         }
-
-        bson::BSONElement method = doc.getField("method");
-        if (method.eoo()) {
-            out.method.clear();
-        } else if (method.type() == bson::String) {
-            out.method = method.String();
-        } else {
-            return FrameStatus::BadEnvelope;
+        if (field == 0 || (seen & field)) continue;
+        seen |= field;
+        bool ok = true;
+        switch (field) {
+            case kKind:
+                ok = type == bson::String &&
+                     kindFromText(reinterpret_cast<const char*>(v + 4), size_t(readInt32(v)) - 1, out.kind);
+                break;
+            case kId:
+                if (type == bson::NumberLong) {
+                    uint64_t raw = 0;
+                    for (int i = 7; i >= 0; --i) raw = (raw << 8) | v[i];
+                    out.id = static_cast<int64>(raw);
+                } else if (type == bson::NumberInt) {
+                    out.id = readInt32(v);
+                } else {
+                    ok = false;
+                }
+                break;
+            case kMethod:
+                ok = type == bson::String;
+                if (ok) out.method.assign(reinterpret_cast<const char*>(v + 4), size_t(readInt32(v)) - 1);
+                break;
+            case kParams: ok = readObject(type, v, out.params); break;
+            case kResult: ok = readObject(type, v, out.result); break;
+            case kError: ok = readObject(type, v, out.error); break;
+            case kLast:
+                ok = type == bson::Bool;
+                if (ok) out.last = *v != 0;
+                break;
         }
-
-        if (!readObject(doc, "params", out.params) || !readObject(doc, "result", out.result) ||
-            !readObject(doc, "error", out.error))
-            return FrameStatus::BadEnvelope;
-
-        bson::BSONElement last = doc.getField("last");
-        if (last.eoo()) {
-            out.last = false;
-        } else if (last.type() == bson::Bool) {
-            out.last = last.Bool();
-        } else {
-            return FrameStatus::BadEnvelope;
-        }
-    } catch (const std::exception&) {
-        // The document validated, so this is not expected; still, a frame
-        // never takes the process down.
-        return FrameStatus::NotBson;
+        if (!ok) return FrameStatus::BadEnvelope;
     }
+    if (!(seen & kKind)) return FrameStatus::BadEnvelope;
     return FrameStatus::Ok;
 }
 
@@ -144,40 +341,76 @@ std::string encodeFrame(const Message& m) {
     return std::string(doc.objdata(), static_cast<size_t>(doc.objsize()));
 }
 
+namespace {
+// Collects the messages of a feed into a vector.
+class CollectFrames : public FrameSink {
+public:
+    explicit CollectFrames(std::vector<Message>& out) : m_out(out) {}
+    bool onFrame(Message& message) override {
+        m_out.push_back(std::move(message));
+        return true;
+    }
+
+private:
+    std::vector<Message>& m_out;
+};
+
+// A partial frame above this much capacity gives its memory back once done.
+const size_t kKeepBufferCapacity = size_t(1) << 20;
+}  // namespace
+
 FrameStatus FrameReader::feed(const char* data, size_t size, std::vector<Message>& out) {
+    CollectFrames collect(out);
+    return feed(data, size, collect);
+}
+
+FrameStatus FrameReader::fail(FrameStatus status) {
+    m_status = status;
+    std::string().swap(m_buffer);
+    return status;
+}
+
+FrameStatus FrameReader::feed(const char* data, size_t size, FrameSink& sink) {
     if (m_status != FrameStatus::Ok) return m_status;
-    m_buffer.append(data, size);
-    for (;;) {
-        size_t avail = m_buffer.size() - m_offset;
-        if (avail < 4) break;
-        const char* p = m_buffer.data() + m_offset;
-        size_t length = 0;
-        FrameStatus st = checkFrameLength(p, length);
-        if (st != FrameStatus::Ok) {
-            m_status = st;
-            break;
+    Message msg;
+    size_t length = 0;
+    // First the frame begun by earlier feeds, completed from the new bytes.
+    if (!m_buffer.empty()) {
+        if (m_buffer.size() < 4) {
+            const size_t take = std::min(size, 4 - m_buffer.size());
+            m_buffer.append(data, take);
+            data += take;
+            size -= take;
+            if (m_buffer.size() < 4) return FrameStatus::Ok;
         }
-        if (avail < length) break;
-        Message msg;
-        st = decodeFrame(p, length, msg);
-        if (st != FrameStatus::Ok) {
-            m_status = st;
-            break;
-        }
-        out.push_back(std::move(msg));
-        m_offset += length;
+        FrameStatus st = checkFrameLength(m_buffer.data(), length);
+        if (st != FrameStatus::Ok) return fail(st);
+        const size_t take = std::min(size, length - m_buffer.size());
+        m_buffer.append(data, take);
+        data += take;
+        size -= take;
+        if (m_buffer.size() < length) return FrameStatus::Ok;
+        st = decodeFrame(m_buffer.data(), length, msg);
+        if (st != FrameStatus::Ok) return fail(st);
+        if (m_buffer.capacity() > kKeepBufferCapacity)
+            std::string().swap(m_buffer);
+        else
+            m_buffer.clear();
+        if (!sink.onFrame(msg)) return FrameStatus::Ok;
     }
-    if (m_status != FrameStatus::Ok) {
-        m_buffer.clear();
-        m_buffer.shrink_to_fit();
-        m_offset = 0;
-        return m_status;
+    // Then every whole frame straight from the bytes given; only a frame that
+    // is still incomplete is copied.
+    while (size >= 4) {
+        FrameStatus st = checkFrameLength(data, length);
+        if (st != FrameStatus::Ok) return fail(st);
+        if (size < length) break;
+        st = decodeFrame(data, length, msg);
+        if (st != FrameStatus::Ok) return fail(st);
+        data += length;
+        size -= length;
+        if (!sink.onFrame(msg)) return FrameStatus::Ok;
     }
-    // Drop the consumed bytes once per feed, so many small frames cost one move.
-    if (m_offset > 0) {
-        m_buffer.erase(0, m_offset);
-        m_offset = 0;
-    }
+    m_buffer.assign(data, size);
     return FrameStatus::Ok;
 }
 

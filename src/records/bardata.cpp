@@ -110,11 +110,11 @@ bool QuoteAux::notEqual(const std::shared_ptr<FeedraBase>& other) const {
 
 // ---- CustomData
 
-CustomData::CustomData(CustomData&& other) : FeedraBase(other) {
+CustomData::CustomData(CustomData&& other) noexcept : FeedraBase(other) {
     FEEDRA_CUSTOMDATA_FIELDS(FEEDRA_FIELD_TAKE_OVER)
 }
 
-CustomData& CustomData::operator=(CustomData&& other) {
+CustomData& CustomData::operator=(CustomData&& other) noexcept {
     if (this != &other) {
         FeedraBase::operator=(other);
         FEEDRA_CUSTOMDATA_FIELDS(FEEDRA_FIELD_TAKE_OVER)

@@ -4,6 +4,7 @@
 
 #include "changerule.h"
 #include "feedra/feedrafield.h"
+#include "feedra/tsmeta.h"
 
 namespace feedra {
 
@@ -20,16 +21,16 @@ bool FeedraBase::notEqual(const std::shared_ptr<FeedraBase>& other) const {
     return time != other->time;
 }
 
-void FeedraBase::toUISMData(const TSMRequest&, UISMData& out,
+void FeedraBase::toUISMData(const TSMRequest& request, UISMData& out,
                             const std::vector<std::shared_ptr<FeedraBase>>& records) {
-    // The generic table: one row per record, every requested column zero-filled.
-    size_t rows = 0;
+    // The generic table: one row per record, appended to the rows already
+    // there; every column gets a 0.0 cell per new row, so that each stays as
+    // long as the table.
     for (const auto& r : records) {
-        if (!r) continue;
-        out.first.push_back(r->time);
-        ++rows;
+        if (r) out.first.push_back(r->time);
     }
-    for (auto& column : out.second) column.resize(rows);
+    if (out.second.size() < request.fields.size()) out.second.resize(request.fields.size());
+    for (auto& column : out.second) column.resize(out.first.size());
 }
 
 int FeedraBase::writeToFile(FILE*, const FeedraBaseSet&, double) { return -1; }

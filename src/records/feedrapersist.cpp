@@ -2,16 +2,22 @@
 #include "feedra/feedrapersist.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <boost/filesystem.hpp>
 #include <boost/system/error_code.hpp>
 
+#include "feedra/recordfile.h"
 #include "feedra/snapshot.h"
+#include "serieswrite.h"
 #include "utils/clock.h"
 #include "utils/delayformat.h"
 #include "utils/logger.h"
@@ -33,13 +39,51 @@ const int32 kTypeBuySell = 4002;
 const int64 kSnapshotHorizonMs = 432000LL * 1000;  // five days
 const char* const kPointMarket = "ED";
 
-// Closes the stream when the scope ends.
+// The stdio buffer of a series file: large writes and reads cost one system
+// call per buffer.
+const size_t kStreamBuffer = 1 << 16;
+
+// Closes the stream when the scope ends, unless close() took it first.
 struct FileCloser {
     FILE* file;
     ~FileCloser() {
         if (file) fclose(file);
     }
+    // Closes now; false when a write of the stream failed or its buffered
+    // bytes could not be written out.
+    bool close() {
+        FILE* f = file;
+        file = nullptr;
+        bool failed = ferror(f) != 0;
+        return fclose(f) == 0 && !failed;
+    }
 };
+
+// Whether a stream opened with `mode` can write.
+bool writingMode(const char* mode) {
+    return mode && (mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+'));
+}
+
+// Whether a stream opened with `mode` keeps what the file holds.
+bool appendingMode(const char* mode) { return mode[0] != 'w'; }
+
+// The system's message for an errno value.
+std::string errorText(int error) {
+    return boost::system::error_code(error, boost::system::system_category()).message();
+}
+
+// Whether `record` is of the record type of series type `type`, the only
+// records its file holds. A type without a file form takes none.
+bool ofSeriesType(int32 type, const FeedraBase& record) {
+    switch (type) {
+        case kTypeSnapshot: return detail::recordOf<FeedraAllData>(&record) != nullptr;
+        case kTypeDepth: return detail::recordOf<FeedraDepthData>(&record) != nullptr;
+        case kTypeBar: return detail::recordOf<KLineData>(&record) != nullptr;
+        case kTypeDivid: return detail::recordOf<DividData>(&record) != nullptr;
+        case kTypeBuySell: return detail::recordOf<BuySellData>(&record) != nullptr;
+        default: return false;
+    }
+}
 
 bool holdsSlashOrNul(const std::string& text) {
     return text.find('/') != std::string::npos || text.find('\0') != std::string::npos;
@@ -124,11 +168,60 @@ std::vector<std::shared_ptr<FeedraBase>> pseudoBars(const std::vector<int64>& ti
     return bars;
 }
 
+// The series types written by detail::writeSeries, and their form.
+bool seriesForm(int32 type, detail::SeriesForm& form) {
+    switch (type) {
+        case kTypeBar: form = detail::SeriesForm::bars; return true;
+        case kTypeSnapshot: form = detail::SeriesForm::snapshots; return true;
+        case kTypeDepth: form = detail::SeriesForm::depth; return true;
+        default: return false;
+    }
+}
+
+// Sets `kept` to the records of series type `type` ordered by time, of
+// equal times the first in the vector; returns the number of records of
+// another type.
+size_t ofSeriesTypeInOrder(int32 type, const std::vector<std::shared_ptr<FeedraBase>>& records,
+                           detail::RecordRefs& kept) {
+    kept.clear();
+    kept.reserve(records.size());
+    size_t foreign = 0;
+    bool ordered = true;
+    for (const auto& r : records) {
+        if (!r) continue;
+        if (!ofSeriesType(type, *r)) {
+            ++foreign;
+            continue;
+        }
+        if (!kept.empty() && (*kept.back())->time >= r->time) ordered = false;
+        kept.push_back(&r);
+    }
+    if (ordered) return foreign;
+    auto earlier = [](const std::shared_ptr<FeedraBase>* a, const std::shared_ptr<FeedraBase>* b) {
+        return (*a)->time < (*b)->time;
+    };
+    std::stable_sort(kept.begin(), kept.end(), earlier);
+    auto sameTime = [](const std::shared_ptr<FeedraBase>* a, const std::shared_ptr<FeedraBase>* b) {
+        return (*a)->time == (*b)->time;
+    };
+    kept.erase(std::unique(kept.begin(), kept.end(), sameTime), kept.end());
+    return foreign;
+}
+
 TSMetaInfo pointKey(const TSMetaInfo& meta) {
     return TSMetaInfo(kPointMarket, meta.code, kTypeBar, meta.period);
 }
 
 }  // namespace
+
+// "[<store address>] [feedra::FeedraPersist::<operation>] " and the text
+// of `format` filled with the arguments, logged at WARN with the caller's
+// source location.
+#define FEEDRA_PERSIST_WARN(operation, format, ...)                                        \
+    JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(),                                     \
+              "[" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "] [" +             \
+                  "feedra::FeedraPersist::" operation "] " +                                \
+                  utils::safeFormat(format, __VA_ARGS__))
 
 FeedraPersist::FeedraPersist(const std::string& r) : root(r) { utils::safeUtf82Gbk(root); }
 
@@ -145,15 +238,24 @@ std::string FeedraPersist::genKey(const TSMetaInfo& meta) const {
 }
 
 bool FeedraPersist::seriesPath(const TSMetaInfo& meta, std::string& path) const {
+    // Without a root every path would start at the filesystem's root.
+    if (root.empty()) return false;
     std::string key = genKey(meta);
     if (key.empty()) return false;
     path = root + "/" + key;
     return true;
 }
 
+bool FeedraPersist::datePath(const std::string& name, std::string& path) const {
+    if (root.empty() || !safeDirectoryName(name)) return false;
+    path = dateFilePath(root, name);
+    return true;
+}
+
 std::shared_ptr<FeedraBase> FeedraPersist::getFeedraBase(const TSMetaInfo& meta) {
     switch (meta.type) {
         case kTypeSnapshot: return std::make_shared<FeedraAllData>();
+        case kTypeDepth: return std::make_shared<FeedraDepthData>();
         case kTypeBar: return std::make_shared<KLineData>();
         case kTypeDivid: return std::make_shared<DividData>();
         case kTypeBuySell: return std::make_shared<BuySellData>();
@@ -162,31 +264,61 @@ std::shared_ptr<FeedraBase> FeedraPersist::getFeedraBase(const TSMetaInfo& meta)
 }
 
 bool FeedraPersist::needToClear(const std::string& name, int64 stamp) {
-    if (!safeDirectoryName(name)) return true;
-    std::string path = dateFilePath(root, name);
+    std::string path;
+    if (!datePath(name, path)) return true;
     makeParentDirectory(path);
     FileCloser f{fopen(path.c_str(), "rb")};
-    if (!f.file) return true;
+    if (!f.file) {
+        // A missing date file is the usual answer "clear", not a failure.
+        if (errno != ENOENT)
+            FEEDRA_PERSIST_WARN("needToClear", "open file error, path:%1%, error:%2%", path,
+                                errorText(errno));
+        return true;
+    }
     int64 stored = 0;
     if (fread(&stored, sizeof stored, 1, f.file) != 1) return true;
     return stored != stamp;
 }
 
 void FeedraPersist::updateTime(const std::string& name, int64 stamp) {
-    if (!safeDirectoryName(name)) return;
-    std::string path = dateFilePath(root, name);
+    std::string path;
+    if (!datePath(name, path)) return;
     makeParentDirectory(path);
     FileCloser f{fopen(path.c_str(), "wb")};
-    if (!f.file) return;
-    fwrite(&stamp, sizeof stamp, 1, f.file);
+    if (!f.file) {
+        FEEDRA_PERSIST_WARN("updateTime", "open file error, path:%1%, error:%2%", path,
+                            errorText(errno));
+        return;
+    }
+    bool written = fwrite(&stamp, sizeof stamp, 1, f.file) == 1;
+    if (!f.close() || !written)
+        FEEDRA_PERSIST_WARN("updateTime", "write file error, path:%1%, error:%2%", path,
+                            errorText(errno));
 }
 
 bool FeedraPersist::readData(const TSMetaInfo& meta, std::vector<std::shared_ptr<FeedraBase>>& out) {
     std::string path;
     if (!seriesPath(meta, path)) return false;
     FileCloser f{fopen(path.c_str(), "rb")};
-    if (!f.file) return false;
+    if (!f.file) {
+        // A series never written has no file: an answer, not a failure.
+        if (errno != ENOENT)
+            FEEDRA_PERSIST_WARN("readData", "open file error, path:%1%, error:%2%", path,
+                                errorText(errno));
+        return false;
+    }
+    // The series' own readers read whole chunks: their stream needs no
+    // buffer.
+    detail::SeriesForm form;
+    if (seriesForm(meta.type, form)) setvbuf(f.file, nullptr, _IONBF, 0);
+    else setvbuf(f.file, nullptr, _IOFBF, kStreamBuffer);
     getFeedraBase(meta)->readFromFile(f.file, out, readFactor(meta));
+    if (ferror(f.file)) {
+        // For example a directory at the path: it opens, but reads fail.
+        FEEDRA_PERSIST_WARN("readData", "read file error, path:%1%, error:%2%", path,
+                            errorText(errno));
+        return false;
+    }
     return true;
 }
 
@@ -194,8 +326,17 @@ void FeedraPersist::readKline(const TSMetaInfo& meta, std::vector<KLineData>& ou
     std::string path;
     if (!seriesPath(meta, path)) return;
     FileCloser f{fopen(path.c_str(), "rb")};
-    if (!f.file) return;
+    if (!f.file) {
+        if (errno != ENOENT)
+            FEEDRA_PERSIST_WARN("readKline", "open file error, path:%1%, error:%2%", path,
+                                errorText(errno));
+        return;
+    }
+    setvbuf(f.file, nullptr, _IONBF, 0);
     KLineData().readFromFile(f.file, out, readFactor(meta));
+    if (ferror(f.file))
+        FEEDRA_PERSIST_WARN("readKline", "read file error, path:%1%, error:%2%", path,
+                            errorText(errno));
 }
 
 bool FeedraPersist::removeData(const TSMetaInfo& meta) {
@@ -212,47 +353,134 @@ bool FeedraPersist::writeData(const TSMetaInfo& meta,
                               const char* mode) {
     if (!acceptedPeriod(meta.period)) return false;
     std::string path;
-    if (!seriesPath(meta, path) || !mode) return false;
+    if (!seriesPath(meta, path) || !writingMode(mode)) return false;
 
     if (records.empty() && meta.type == kTypeDivid) {
         // An emptied dividend series: its file goes.
         boost::system::error_code ec;
         if (fs::exists(path, ec) && !ec) {
             fs::remove(path, ec);
-            if (ec) {
-                JXSTD_LOG(g_JXStdLogger, log4cxx::Level::getWarn(),
-                          "[" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "] [" +
-                              "feedra::FeedraPersist::writeData" + "] " +
-                              utils::safeFormat("remove file error, path:%1%, error:%2%", path,
-                                                    ec.message()));
-            }
+            if (ec)
+                FEEDRA_PERSIST_WARN("writeData", "remove file error, path:%1%, error:%2%", path,
+                                    ec.message());
         }
+        return false;
+    }
+
+    // Only records of the series' type belong in its file, in time order;
+    // of equal times the first in the vector stays.
+    auto warnForeign = [this, &path, &meta](size_t count) {
+        FEEDRA_PERSIST_WARN("writeData",
+                            "skip records of another type, path:%1%, type:%2%, count:%3%", path,
+                            meta.type, count);
+    };
+    detail::SeriesForm form = detail::SeriesForm::bars;
+    const bool ownWriter = seriesForm(meta.type, form);
+    size_t foreign = 0;
+    detail::RecordRefs kept;
+    if (ownWriter) {
+        // Records of the series are packed as they are read, in one pass, when
+        // they come in time order, as series mostly do. The file opens only
+        // for a series that has a record of its type.
+        size_t first = 0;
+        for (; first < records.size(); ++first) {
+            const FeedraBase* r = records[first].get();
+            if (!r) continue;
+            if (ofSeriesType(meta.type, *r)) break;
+            ++foreign;
+        }
+        if (first == records.size() && foreign) {
+            warnForeign(foreign);
+            return false;
+        }
+        foreign = 0;
+    } else {
+        foreign = ofSeriesTypeInOrder(meta.type, records, kept);
+        if (foreign) {
+            warnForeign(foreign);
+            // Nothing of the series' type: the file stays as it is.
+            if (kept.empty()) return false;
+        }
+    }
+
+    if (meta.type == kTypeBar && appendingMode(mode) && !barFileOrEmpty(path)) {
+        FEEDRA_PERSIST_WARN("writeData", "not a bar file, path:%1%, error:%2%", path,
+                            "bars are not appended to it");
         return false;
     }
 
     makeParentDirectory(path);
     FileCloser f{fopen(path.c_str(), mode)};
-    if (!f.file) return false;
+    if (!f.file) {
+        FEEDRA_PERSIST_WARN("writeData", "open file error, path:%1%, error:%2%", path,
+                            errorText(errno));
+        return false;
+    }
 
-    FeedraBaseSet set;
-    for (const auto& r : records) {
-        if (r) set.insert(r);  // of equal times the first stays
-    }
-    double factor = writeFactor(meta);
-    if (meta.type == kTypeSnapshot || meta.type == kTypeDepth) {
-        // Snapshot series keep five days; each snapshot writes itself.
-        const FeedraBaseSet none;
-        int64 horizon = utils::nowMilliseconds() - kSnapshotHorizonMs;
-        for (const auto& r : set) {
-            if (r->time <= horizon) continue;
-            if (r->writeToFile(f.file, none, factor) != 1) return false;
+    size_t wanted = 0, written = 0;
+    int error = 0;
+    if (ownWriter) {
+        // The series' writer writes whole chunks: the stream needs no buffer.
+        setvbuf(f.file, nullptr, _IONBF, 0);
+        // Snapshot series keep five days.
+        const int64 horizon = utils::nowMilliseconds() - kSnapshotHorizonMs;
+        const double factor = writeFactor(meta);
+        // Where the series' bytes start, to take a pass back: a regular file
+        // opened to replace or to append.
+        struct stat st;
+        const bool rewindable = (mode[0] == 'w' || mode[0] == 'a') &&
+                                fstat(fileno(f.file), &st) == 0 && S_ISREG(st.st_mode);
+        const off_t start = rewindable && mode[0] == 'a' ? st.st_size : 0;
+        detail::SeriesPass pass;
+        if (rewindable) pass = detail::writeSeries(f.file, form, records, factor, horizon);
+        if (!rewindable || !pass.ordered) {
+            if (!pass.ordered && (fflush(f.file) != 0 || ftruncate(fileno(f.file), start) != 0 ||
+                                  fseeko(f.file, start, SEEK_SET) != 0))
+                error = errno;
+            if (!error) {
+                size_t skipped = ofSeriesTypeInOrder(meta.type, records, kept);
+                pass = detail::writeSeries(f.file, form, kept, factor, horizon);
+                pass.foreign = skipped;
+            }
         }
-        return true;
+        foreign = pass.foreign;
+        wanted = pass.wanted;
+        written = pass.written;
+        if (foreign) warnForeign(foreign);
+    } else {
+        setvbuf(f.file, nullptr, _IOFBF, kStreamBuffer);
+        FeedraBaseSet set;
+        for (const auto* r : kept) set.insert(set.end(), *r);
+        // A type without a file form answers -1: it had nothing to write.
+        int n = getFeedraBase(meta)->writeToFile(f.file, set, writeFactor(meta));
+        written = n < 0 ? 0 : static_cast<size_t>(n);
+        wanted = kept.size();
     }
-    getFeedraBase(meta)->writeToFile(f.file, set, factor);
-    return true;
+    if (!error && ferror(f.file)) error = errno;
+    bool closed = f.close();
+    if (!closed && !error) error = errno;
+    if (error) {
+        FEEDRA_PERSIST_WARN("writeData", "write file error, path:%1%, error:%2%", path,
+                            errorText(error));
+        return false;
+    }
+    if (written != wanted) {
+        // Records the form cannot hold (a bar time from 2038 on).
+        FEEDRA_PERSIST_WARN("writeData", "write file error, path:%1%, error:%2%", path,
+                            utils::safeFormat("%1% of %2% records not written", wanted - written,
+                                              wanted));
+        return false;
+    }
+    return foreign == 0;
 }
 
+bool FeedraPersist::barFileOrEmpty(const std::string& path) const {
+    FileCloser f{fopen(path.c_str(), "rb")};
+    if (!f.file) return true;  // the open for writing reports its own failure
+    int64 head = 0;
+    size_t got = fread(&head, 1, sizeof head, f.file);
+    return got == 0 || (got == sizeof head && head == kBarFileMagic);
+}
 bool FeedraPersist::writeData(const TSMetaInfo& meta, std::vector<int64>& times,
                               std::vector<double>& values, const char*) {
     std::vector<std::shared_ptr<FeedraBase>> bars = pseudoBars(times, values, true);

@@ -49,11 +49,11 @@ bool TransactionCount::notEqual(const std::shared_ptr<FeedraBase>&) const { retu
 
 // ---- BrokerQueueItem
 
-BrokerQueueItem::BrokerQueueItem(BrokerQueueItem&& other) {
+BrokerQueueItem::BrokerQueueItem(BrokerQueueItem&& other) noexcept {
     FEEDRA_BROKERQUEUEITEM_FIELDS(FEEDRA_FIELD_TAKE_OVER)
 }
 
-BrokerQueueItem& BrokerQueueItem::operator=(BrokerQueueItem&& other) {
+BrokerQueueItem& BrokerQueueItem::operator=(BrokerQueueItem&& other) noexcept {
     if (this != &other) {
         FEEDRA_BROKERQUEUEITEM_FIELDS(FEEDRA_FIELD_TAKE_OVER)
     }
@@ -62,11 +62,11 @@ BrokerQueueItem& BrokerQueueItem::operator=(BrokerQueueItem&& other) {
 
 // ---- BrokerQueueData
 
-BrokerQueueData::BrokerQueueData(BrokerQueueData&& other) : FeedraBase(other) {
+BrokerQueueData::BrokerQueueData(BrokerQueueData&& other) noexcept : FeedraBase(other) {
     FEEDRA_BROKERQUEUEDATA_FIELDS(FEEDRA_FIELD_TAKE_OVER)
 }
 
-BrokerQueueData& BrokerQueueData::operator=(BrokerQueueData&& other) {
+BrokerQueueData& BrokerQueueData::operator=(BrokerQueueData&& other) noexcept {
     if (this != &other) {
         FeedraBase::operator=(other);
         FEEDRA_BROKERQUEUEDATA_FIELDS(FEEDRA_FIELD_TAKE_OVER)
@@ -76,11 +76,11 @@ BrokerQueueData& BrokerQueueData::operator=(BrokerQueueData&& other) {
 
 // ---- BlockTradeOrder
 
-BlockTradeOrder::BlockTradeOrder(BlockTradeOrder&& other) : FeedraBase(other) {
+BlockTradeOrder::BlockTradeOrder(BlockTradeOrder&& other) noexcept : FeedraBase(other) {
     FEEDRA_BLOCKTRADEORDER_FIELDS(FEEDRA_FIELD_TAKE_OVER)
 }
 
-BlockTradeOrder& BlockTradeOrder::operator=(BlockTradeOrder&& other) {
+BlockTradeOrder& BlockTradeOrder::operator=(BlockTradeOrder&& other) noexcept {
     if (this != &other) {
         FeedraBase::operator=(other);
         FEEDRA_BLOCKTRADEORDER_FIELDS(FEEDRA_FIELD_TAKE_OVER)

@@ -4,11 +4,11 @@
 
 namespace feedra {
 
-FutureHolderItem::FutureHolderItem(FutureHolderItem&& other) {
+FutureHolderItem::FutureHolderItem(FutureHolderItem&& other) noexcept {
     FEEDRA_FUTUREHOLDERITEM_FIELDS(FEEDRA_FIELD_TAKE_OVER)
 }
 
-FutureHolderItem& FutureHolderItem::operator=(FutureHolderItem&& other) {
+FutureHolderItem& FutureHolderItem::operator=(FutureHolderItem&& other) noexcept {
     if (this != &other) {
         FEEDRA_FUTUREHOLDERITEM_FIELDS(FEEDRA_FIELD_TAKE_OVER)
     }

@@ -7,8 +7,10 @@
 #include "feedra/fieldlist.h"
 
 #define FEEDRA_RECORD_MOVES(Record, LIST)                                     \
-    Record::Record(Record&& other) : FeedraBase(other) { LIST(FEEDRA_FIELD_TAKE_OVER) } \
-    Record& Record::operator=(Record&& other) {                               \
+    Record::Record(Record&& other) noexcept : FeedraBase(other) {             \
+        LIST(FEEDRA_FIELD_TAKE_OVER)                                          \
+    }                                                                         \
+    Record& Record::operator=(Record&& other) noexcept {                      \
         if (this != &other) {                                                 \
             FeedraBase::operator=(other);                                     \
             LIST(FEEDRA_FIELD_TAKE_OVER)                                      \

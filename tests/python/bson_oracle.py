@@ -5,6 +5,8 @@
 #              double to float, string to str, document to dict, array to list.
 #   fixture  : prints as hex a document holding one element of each kind the
 #              codec readers are tested with.
+#   validate : reads BSON documents as hex, one per line, and prints "valid" or
+#              "invalid" for each, as python3-bson decodes it or refuses it.
 import math
 import sys
 
@@ -58,5 +60,17 @@ def fixture():
     sys.stdout.write(bson.encode(doc).hex())
 
 
+def validate():
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        try:
+            bson.decode(bytes.fromhex(line))
+            sys.stdout.write("valid\n")
+        except Exception:
+            sys.stdout.write("invalid\n")
+
+
 if __name__ == "__main__":
-    {"types": types, "fixture": fixture}[sys.argv[1]]()
+    {"types": types, "fixture": fixture, "validate": validate}[sys.argv[1]]()

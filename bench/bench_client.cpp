@@ -97,8 +97,22 @@ private:
     Clock::time_point m_first;  // written by the first callback, read after the last
 };
 
+// The client, noting when each push reaches the strand (before its inflate).
+class TimedClient : public feedra::WholeFeedraClient {
+public:
+    using WholeFeedraClient::WholeFeedraClient;
+    ~TimedClient() override { stopHandlers(); }
+    std::atomic<int64> strandNs{0};  // steady clock, of the last push
+
+protected:
+    void doOnMarketFeedra(const std::string& market, bson::BSONObj push) override {
+        strandNs.store(Clock::now().time_since_epoch().count());
+        WholeFeedraClient::doOnMarketFeedra(market, push);
+    }
+};
+
 struct Results {
-    double decodeP50 = 0, inflateP50 = 0, firstP50 = 0;
+    double decodeP50 = 0, inflateP50 = 0, firstP50 = 0, strandP50 = 0;
     double p50 = 0, p99 = 0;          // 10,000 subscriptions
     double p50More = 0, p99More = 0;  // 18,000 subscriptions
     bool ran = false;
@@ -106,11 +120,11 @@ struct Results {
 
 void BM_PushToCallback(benchmark::State& state) {
     engine().start(4);
-    std::vector<double> decodeUs, inflateUs, pushUs, pushMoreUs, firstUs;
+    std::vector<double> decodeUs, inflateUs, pushUs, pushMoreUs, firstUs, strandUs;
     {
         feedra_testing::MirrorServer server;
         server.addMarket("SH", kInstruments, 3);
-        feedra::WholeFeedraClient client("127.0.0.1", server.port());
+        TimedClient client("127.0.0.1", server.port());
         client.setMarkets({"SH"});
         client.init(1);
         const std::vector<std::string> codes = server.codes("SH");
@@ -151,7 +165,10 @@ void BM_PushToCallback(benchmark::State& state) {
             }
             const double push = usBetween(t0, t1);
             (withMore ? pushMoreUs : pushUs).push_back(push);
-            if (!withMore) firstUs.push_back(usBetween(t0, first));
+            if (!withMore) {
+                firstUs.push_back(usBetween(t0, first));
+                strandUs.push_back(usBetween(t0, Clock::time_point(Clock::duration(client.strandNs.load()))));
+            }
             state.SetIterationTime(push / 1e6);
 
             // The same delta decoded and stored by the library alone.
@@ -166,6 +183,8 @@ void BM_PushToCallback(benchmark::State& state) {
             const Clock::time_point d1 = Clock::now();
             benchmark::DoNotOptimize(out.size());
             inflateUs.push_back(usBetween(i0, d0));
+            state.counters["push_bytes"] = delta.objsize();
+            state.counters["document_bytes"] = document.objsize();
             decodeUs.push_back(usBetween(d0, d1));
 
             if (withMore) {
@@ -182,6 +201,7 @@ void BM_PushToCallback(benchmark::State& state) {
     r.decodeP50 = percentile(decodeUs, 0.5);
     r.inflateP50 = percentile(inflateUs, 0.5);
     r.firstP50 = percentile(firstUs, 0.5);
+    r.strandP50 = percentile(strandUs, 0.5);
     r.p50 = percentile(pushUs, 0.5);
     r.p99 = percentile(pushUs, 0.99);
     r.p50More = percentile(pushMoreUs, 0.5);
@@ -205,9 +225,9 @@ int main(int argc, char** argv) {
     if (!r.ran) return 0;
     std::printf("decode and store of the delta, no inflate: p50 %.0f us (inflate p50 %.0f us)\n", r.decodeP50,
                 r.inflateP50);
-    std::printf("push to last callback, %d subscriptions (%d named): p50 %.0f us, p99 %.0f us (first callback "
-                "p50 %.0f us)\n",
-                kSubscriptions, kNamed, r.p50, r.p99, r.firstP50);
+    std::printf("push to last callback, %d subscriptions (%d named): p50 %.0f us, p99 %.0f us (p50 of the push "
+                "reaching the strand %.0f us, of the first callback %.0f us)\n",
+                kSubscriptions, kNamed, r.p50, r.p99, r.strandP50, r.firstP50);
     std::printf("ratio push to last callback p50 / decode: %.2f\n", r.p50 / r.decodeP50);
     std::printf("ratio push to last callback p99 / decode: %.2f (goal <= 2)\n", r.p99 / r.decodeP50);
     std::printf("push to last callback, %d more unnamed subscriptions: p50 %.0f us, p99 %.0f us\n", kMoreUnnamed,

@@ -166,6 +166,24 @@ void interleave(benchmark::State& state, Ours ours, Base base, long batch = 0, d
     state.counters["base_ns"] = calls > 0 ? baseNs / calls : 0;
 }
 
+// interleave() for two ways of building one document: each call makes a
+// fresh `Builder`, lets the side fill it and finishes the document.
+template <class Builder, class Ours, class Base>
+void interleaveBuilds(benchmark::State& state, Ours ours, Base base) {
+    interleave(
+        state,
+        [&] {
+            Builder b;
+            ours(b);
+            benchmark::DoNotOptimize(b.obj());
+        },
+        [&] {
+            Builder b;
+            base(b);
+            benchmark::DoNotOptimize(b.obj());
+        });
+}
+
 // The common main of a benchmark program: parses the benchmark flags, runs the
 // benchmarks the command line selects through `reporter`, and shuts the
 // library down. False on a flag it does not know (already reported); the

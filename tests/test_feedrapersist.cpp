@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -606,4 +607,79 @@ TEST_F(FeedraPersistTest, EmptyRootIsRefused) {
 
     fs::remove(outside);
     if (made) fs::remove(dir);
+}
+
+TEST_F(FeedraPersistTest, RecordsOutOfOrderWriteTheSortedSeries) {
+    // Series long enough to be written in several chunks before the record
+    // out of order comes: the file must hold what the sorted series gives,
+    // after what it held for "ab".
+    const int n = 40000;
+    auto depth = [](int64 time) {
+        auto d = std::make_shared<FeedraDepthData>();
+        d->time = time;
+        d->lastPrice = 2.5;
+        d->bidPrices[9] = 2.4;
+        return d;
+    };
+    struct Form {
+        int32 type;
+        int64 period;
+        std::function<std::shared_ptr<FeedraBase>(int64, double)> make;
+    } forms[] = {
+        {3001, 60000, [](int64 t, double v) { return bar(t, v); }},
+        {3000, 0, [](int64 t, double v) { auto s = snapshot(t); s->lastPrice = v; return s; }},
+        {1010, 3000, [&](int64 t, double v) { auto d = depth(t); d->lastPrice = v; return d; }},
+    };
+    for (const Form& form : forms) {
+        for (const char* mode : {"wb", "ab"}) {
+            SCOPED_TRACE(std::to_string(form.type) + " " + mode);
+            FeedraPersist store(root());
+            const int64 start = kNow - 1000LL * (n + 10);
+            Records sorted, mixed;
+            for (int i = 0; i < n; ++i) sorted.push_back(form.make(start + 1000LL * i, 1 + i % 7));
+            mixed = sorted;
+            // One record moved to the end, and a later one of an earlier time.
+            std::rotate(mixed.begin() + n / 2, mixed.begin() + n / 2 + 1, mixed.end());
+            mixed.push_back(form.make(start + 5000, 99));
+            TSMetaInfo a("SH", "600001", form.type, form.period);
+            TSMetaInfo b("SH", "600002", form.type, form.period);
+            const std::string dir = "SH/" + std::to_string(form.period / 1000) + "/";
+            const std::string suffix = form.type == 1010 ? "_1010.DAT" : ".DAT";
+            for (const TSMetaInfo& key : {a, b})
+                ASSERT_TRUE(store.writeData(key, {form.make(start - 5000, 3)}, "wb"));
+            EXPECT_TRUE(store.writeData(a, mixed, mode));
+            EXPECT_TRUE(store.writeData(b, sorted, mode));
+            const std::string bytes = bytesOf(dir + "600001" + suffix);
+            EXPECT_EQ(bytes, bytesOf(dir + "600002" + suffix));
+            Records out;
+            ASSERT_TRUE(store.readData(a, out));
+            EXPECT_EQ(out.size(), static_cast<size_t>(std::string(mode) == "ab" ? n + 1 : n));
+        }
+    }
+}
+
+namespace {
+// A snapshot with a writer of its own.
+struct MarkedSnapshot : FeedraAllData {
+    int writeToFile(FILE* file, const FeedraBaseSet&, double) override {
+        const std::string marks(sizeof(PersistFeedraAllData), 'M');
+        return fwrite(marks.data(), marks.size(), 1, file) == 1 ? 1 : 0;
+    }
+};
+}  // namespace
+
+TEST_F(FeedraPersistTest, SnapshotsAreWrittenByTheirOwnWriter) {
+    FeedraPersist store(root());
+    auto marked = std::make_shared<MarkedSnapshot>();
+    marked->time = kNow - 2000;
+    TSMetaInfo key("SH", "600000", 3000, 0);
+    ASSERT_TRUE(store.writeData(key, {snapshot(kNow - 3000), marked, snapshot(kNow - 1000)}, "wb"));
+    const std::string bytes = bytesOf("SH/0/600000.DAT");
+    ASSERT_EQ(bytes.size(), 3 * 144u);
+    EXPECT_EQ(bytes.substr(144, 144), std::string(144, 'M'));
+    int64 first = 0, last = 0;
+    std::memcpy(&first, bytes.data(), sizeof first);
+    std::memcpy(&last, bytes.data() + 288, sizeof last);
+    EXPECT_EQ(first, kNow - 3000);
+    EXPECT_EQ(last, kNow - 1000);
 }

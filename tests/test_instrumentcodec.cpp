@@ -302,19 +302,21 @@ TEST(InstrumentCodec, CorruptDocumentsRaise) {
 
     // Each corruption of a document's bytes; the first element is a text
     // (type 02) whose length word follows the type byte and `keyBytes` of key.
+    // `found` is part of what the BSON library's validation says of it.
     struct Corruption {
         const char* what;
         void (*apply)(std::string& bytes, size_t keyBytes);
+        const char* found;
     };
     const Corruption corruptions[] = {
-        {"bad total length", [](std::string& b, size_t) { b[0] = static_cast<char>(b[0] - 3); }},
-        {"bad string length", [](std::string& b, size_t key) { b[4 + 1 + key + 3] = '\x7f'; }},
-        {"bad type byte", [](std::string& b, size_t) { b[4] = '\x63'; }},
-        {"no terminator", [](std::string& b, size_t) { b[b.size() - 1] = 'x'; }},
+        {"bad total length", [](std::string& b, size_t) { b[0] = static_cast<char>(b[0] - 3); }, "invalid bson"},
+        {"bad string length", [](std::string& b, size_t key) { b[4 + 1 + key + 3] = '\x7f'; }, "invalid bson"},
+        {"bad type byte", [](std::string& b, size_t) { b[4] = '\x63'; }, "invalid bson type"},
+        {"no terminator", [](std::string& b, size_t) { b[b.size() - 1] = 'x'; }, "no end of c-string"},
         {"bad inner document", [](std::string& b, size_t) {
              const size_t inner = b.find("inner") + 6;  // the inner document's length word
              b[inner] = static_cast<char>(b[inner] + 2);
-         }},
+         }, "length doesn't match"},
     };
     // A second BSON implementation (python3-bson) refuses every corrupted
     // document too, within the length each declares, and reads the originals.
@@ -346,6 +348,10 @@ TEST(InstrumentCodec, CorruptDocumentsRaise) {
             ADD_FAILURE() << "no exception";
         } catch (const bson::MsgAssertionException& e) {
             EXPECT_EQ(e.getCode(), 10334);
+            // The text names the document and what its validation found.
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("Invalid BSONObj of ", 0), 0u) << text;
+            EXPECT_NE(text.find(c.found), std::string::npos) << text;
         }
         EXPECT_EQ(target.ExchangeID, "keep");
         EXPECT_EQ(formFields(target)["PriceTick"], token(filled.PriceTick));

@@ -163,6 +163,25 @@ TEST(RecordFile, ScaledPriceRounding) {
         {std::numeric_limits<double>::infinity(), 1000.0, std::numeric_limits<int32>::min()},
     };
     for (const Case& c : cases) EXPECT_EQ(scaledPrice(c.price, c.factor), c.stored) << c.price;
+
+    // The rule as written, floor(x + 0.5) above 0 and ceil(x - 0.5) else,
+    // then the int32 range, on the few steps around each half and each end
+    // of the range.
+    auto rule = [](double x) {
+        double r = x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
+        return r >= -2147483648.0 && r <= 2147483647.0 ? static_cast<int32>(r)
+                                                        : std::numeric_limits<int32>::min();
+    };
+    const double points[] = {0.0, 0.5, 1.5, 2.5, 4503599627370495.5, 2147483647.5, 2147483648.5,
+                             2147483646.5, 4.9e-324, 1e300, std::numeric_limits<double>::infinity()};
+    for (double point : points) {
+        for (double sign : {1.0, -1.0}) {
+            double x = sign * point;
+            for (int i = 0; i < 3; ++i) x = std::nextafter(x, -sign * HUGE_VAL);
+            for (int i = 0; i < 7; ++i, x = std::nextafter(x, sign * HUGE_VAL))
+                EXPECT_EQ(scaledPrice(x, 1.0), rule(x)) << std::hexfloat << x;
+        }
+    }
 }
 
 TEST(RecordFile, BarFileBytesMatchOracle) {

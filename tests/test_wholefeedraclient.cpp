@@ -622,6 +622,70 @@ TEST_F(WholeFeedraClientTest, SubscriptionIdsSharedEntriesAndUnsubscribe) {
     client.reset();
 }
 
+// A push reaches its subscriptions in registry order (record type, period,
+// code), and the callbacks of one key in id order, whichever side is smaller:
+// a delta naming every subscribed instrument ("SH") or a full image of many
+// more instruments than are subscribed ("SZ").
+TEST_F(WholeFeedraClientTest, DeliveryFollowsTheRegistryOrder) {
+    start({{"SH", 3}, {"SZ", 40}});
+    std::mutex mtx;
+    std::vector<std::string> calls;
+    auto recorder = [&](const std::string& name) -> feedra::FeedraCallback {
+        return [&, name](std::shared_ptr<FeedraAllData>) {
+            std::lock_guard<std::mutex> lock(mtx);
+            calls.push_back(name);
+        };
+    };
+    struct Sub {
+        TSMetaInfo key;
+        int callbacks;
+    };
+    // Filed out of order on purpose.
+    std::vector<Sub> subs;
+    for (int64 period : {int64(60000), int64(0)})
+        for (int type : {3001, 3000})
+            for (const char* code : {"600002", "600000", "600001"})
+                subs.push_back(Sub{TSMetaInfo("SH", code, type, period), 1});
+    subs[4].callbacks = 2;
+    for (int type : {3001, 3000})
+        for (const char* code : {"000030", "000002", "000017"}) subs.push_back(Sub{TSMetaInfo("SZ", code, type, 0), 1});
+    std::vector<std::pair<TSMetaInfo, std::string>> expected;  // (key, name) of every callback
+    for (const Sub& sub : subs) {
+        for (int c = 0; c < sub.callbacks; ++c) {
+            const std::string name = sub.key.getKey() + "#" + std::to_string(c);
+            int64 id = 0;
+            client->subscribe(sub.key, id, recorder(name));
+            expected.emplace_back(sub.key, name);
+        }
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::pair<TSMetaInfo, std::string>& a, const std::pair<TSMetaInfo, std::string>& b) {
+                         return a.first < b.first;
+                     });
+    for (const std::string market : {"SH", "SZ"}) {
+        SCOPED_TRACE(market);
+        std::vector<std::string> want;
+        for (const auto& e : expected)
+            if (e.first.market == market) want.push_back(e.second);
+        {
+            std::lock_guard<std::mutex> lock(mtx);
+            calls.clear();
+        }
+        if (market == "SH")
+            server->publishDelta("SH", 3);
+        else
+            server->publishFullImage("SZ");
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> lock(mtx);
+            return calls.size() >= want.size();
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(mtx);
+        EXPECT_EQ(want, calls);
+    }
+    client.reset();
+}
+
 // good, good, wrong, wrong, good logs nothing, nothing, ERROR, nothing, INFO;
 // an instrument first seen wrong logs ERROR. Wrong prices are still delivered.
 TEST_F(WholeFeedraClientTest, PriceLogIsThrottledPerInstrument) {
@@ -668,11 +732,16 @@ TEST_F(WholeFeedraClientTest, CallbacksMayUnsubscribeAndSubscribeFromInside) {
     start({{"SH", 3}});
     TestClient* self = client.get();
     int selfCalls = 0;
-    int64 selfId = 0;
+    int64 selfId = 0, victimId = 0;
+    // The first callback of a push also ends a later subscription of the same
+    // push, the only one of its record type: it is not called.
+    Counter victim;
     client->subscribe(key("SH", "600000"), selfId, [&, self](std::shared_ptr<FeedraAllData>) {
         ++selfCalls;
         self->unsubscribe(selfId);
+        self->unsubscribe(victimId);
     });
+    client->subscribe(TSMetaInfo("SH", "600002", 3001, 0), victimId, victim.callback());
     Counter inner;
     int64 innerId = 0, outerId = 0;
     bool subscribed = false;
@@ -694,6 +763,7 @@ TEST_F(WholeFeedraClientTest, CallbacksMayUnsubscribeAndSubscribeFromInside) {
     ASSERT_TRUE(waitUntil([&] { return after.count() == 3; }));
     ASSERT_TRUE(waitMatch(*client, *server, "SH"));
     EXPECT_EQ(1, selfCalls);
+    EXPECT_EQ(0, victim.count());
     EXPECT_TRUE(subscribed);
     // Filed during the first push: it may get that push's snapshot, and gets every later one.
     EXPECT_GE(inner.count(), 2);

@@ -207,10 +207,45 @@ private:
         bool stale = false;        // a push was dropped: ignore deltas until a full image
         int64 lastStaleResubMs = -1;  // steady ms of the last resubscription for staleness
     };
-    // Registry entries by market and code, each in registry order, so that a
-    // delivery only walks the subscriptions of the instruments a push names.
-    typedef std::map<TSMetaInfo, boost::shared_ptr<SubInfo>> EntryMap;
-    typedef boost::unordered_map<std::string, boost::unordered_map<std::string, EntryMap>> EntryIndex;
+    // The delivery index (client lock): what a push needs of each registry
+    // entry, so that a delivery walks only the instruments the push names and
+    // a hit touches nothing else.
+    struct StockLogSlot {
+        bool* state = nullptr;  // the instrument's m_mapStockLogState value, once it has one
+    };
+    struct Delivery {  // one registry entry
+        std::string code;
+        boost::shared_ptr<SubInfo> entry;
+        // The entry's callbacks in ascending id order, as its m_mapCallback
+        // holds them: replaced, never changed, under the client lock.
+        std::shared_ptr<const std::vector<std::pair<int64, FeedraCallback>>> callbacks;
+        StockLogSlot* log = nullptr;  // shared by every entry of the instrument
+    };
+    // The entries of one market with one record type and period, by code.
+    // Lookups go through an open-addressing table of (hash, entry) that stays
+    // small enough for the cache; byCode owns the entries.
+    struct DeliveryGroup {
+        struct Slot {
+            size_t hash = 0;
+            Delivery* delivery = nullptr;  // null: free
+        };
+        int32 type = 0;
+        int64 period = 0;
+        std::vector<Slot> slots;  // a power of two in size, or empty
+        boost::unordered_map<std::string, std::shared_ptr<Delivery>> byCode;
+
+        Delivery* find(const std::string& code, size_t hash) const;
+        void put(Delivery* delivery, size_t hash);
+        void remove(const Delivery* delivery, size_t hash);
+    };
+    struct MarketDelivery {
+        std::vector<DeliveryGroup> groups;  // in registry order: by type, then period
+        boost::unordered_map<std::string, StockLogSlot> logSlots;  // by code, never erased
+    };
+
+    void indexDelivery(const TSMetaInfo& key, const boost::shared_ptr<SubInfo>& entry);
+    void priceLog(const std::string& market, const std::string& code, double price, StockLogSlot& slot);
+    bool notePriceState(const std::string& market, const std::string& code, bool good, bool*& state);
 
     // A failed callback, by subscription id, for the throttled WARN.
     struct CallbackFault {
@@ -228,7 +263,10 @@ private:
     int serverPort() const;
 
     std::map<std::string, MarketWatch> m_mapWatch;
-    EntryIndex m_indexSub;
+    boost::unordered_map<std::string, MarketDelivery> m_mapDelivery;
+    int m_nDelivering = 0;  // deliveries in progress on this thread (client lock)
+    // Entries removed while a delivery runs, kept until it ends (client lock).
+    std::vector<std::shared_ptr<Delivery>> m_vecRetired;
     std::map<int64, CallbackFault> m_mapCallbackFault;
     int64 m_nConnectSeq = 0;       // the connection-event subscription
     bool m_bConnectEvents = false;  // subscribed to connection events (once per client)

@@ -23,7 +23,8 @@
 // read. A key the document lacks leaves its field as it was; each field is set
 // on its own, so the others keep their values. A document that fails the BSON
 // library's validation raises its assertion exception
-// (bson::MsgAssertionException, code 10334) before any field is set. A value
+// (bson::MsgAssertionException, code 10334, "Invalid BSONObj of N bytes: "
+// and what the validation found wrong) before any field is set. A value
 // of a type its scalar codec refuses (see utils/codec.h) raises the same
 // exception class, which passes to the caller; fields read before it keep
 // their new values.

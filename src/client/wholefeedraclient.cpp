@@ -586,17 +586,103 @@ std::shared_ptr<FeedraAllData> WholeFeedraClient::subscribe(const TSMetaInfo& ke
     m_nLastSubId += 1;
     id = m_nLastSubId;
     boost::shared_ptr<SubInfo>& entry = m_mapSubInfo[key];
-    if (!entry) {
-        entry = boost::make_shared<SubInfo>();
-        m_indexSub[key.market][key.code][key] = entry;
-    }
+    if (!entry) entry = boost::make_shared<SubInfo>();
     m_mapSubKey[id] = key;
     {
         boost::recursive_mutex::scoped_lock entryLock(entry->m_mtx);
         entry->m_setIds.insert(id);
         entry->m_mapCallback[id] = callback;
+        indexDelivery(key, entry);
     }
     return getLatestFeedra(key);
+}
+
+namespace {
+
+size_t codeHash(const std::string& code) { return std::hash<std::string>()(code); }
+
+}  // namespace
+
+WholeFeedraClient::Delivery* WholeFeedraClient::DeliveryGroup::find(const std::string& code, size_t hash) const {
+    if (slots.empty()) return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (!slot.delivery) return nullptr;
+        if (slot.hash == hash && slot.delivery->code == code) return slot.delivery;
+    }
+}
+
+// Files `delivery` (not yet in the table), growing the table to keep it at
+// most 5/8 full.
+void WholeFeedraClient::DeliveryGroup::put(Delivery* delivery, size_t hash) {
+    if ((byCode.size() + 1) * 8 > slots.size() * 5) {
+        std::vector<Slot> old(std::max<size_t>(16, slots.size() * 2));
+        old.swap(slots);
+        for (const Slot& slot : old)
+            if (slot.delivery) put(slot.delivery, slot.hash);
+    }
+    const size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    while (slots[i].delivery) i = (i + 1) & mask;
+    slots[i].hash = hash;
+    slots[i].delivery = delivery;
+}
+
+// Removes `delivery` from the table, moving later slots of its run back so
+// that every lookup still reaches its slot.
+void WholeFeedraClient::DeliveryGroup::remove(const Delivery* delivery, size_t hash) {
+    if (slots.empty()) return;
+    const size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    while (slots[i].delivery && slots[i].delivery != delivery) i = (i + 1) & mask;
+    if (!slots[i].delivery) return;
+    for (size_t j = (i + 1) & mask; slots[j].delivery; j = (j + 1) & mask) {
+        const size_t home = slots[j].hash & mask;
+        // The slot at j may move to i when its home is not within (i, j].
+        const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (between) continue;
+        slots[i] = slots[j];
+        i = j;
+    }
+    slots[i] = Slot();
+}
+
+// Files the entry of `key` in the delivery index, or renews its callbacks
+// there, or removes it once it has no id left (client and entry locks held).
+void WholeFeedraClient::indexDelivery(const TSMetaInfo& key, const boost::shared_ptr<SubInfo>& entry) {
+    MarketDelivery& market = m_mapDelivery[key.market];
+    std::vector<DeliveryGroup>::iterator group =
+        std::lower_bound(market.groups.begin(), market.groups.end(), key, [](const DeliveryGroup& g, const TSMetaInfo& k) {
+            return g.type != k.type ? g.type < k.type : g.period < k.period;
+        });
+    if (group == market.groups.end() || group->type != key.type || group->period != key.period) {
+        if (entry->m_setIds.empty()) return;
+        group = market.groups.insert(group, DeliveryGroup());
+        group->type = key.type;
+        group->period = key.period;
+    }
+    const size_t hash = codeHash(key.code);
+    std::shared_ptr<Delivery>& delivery = group->byCode[key.code];
+    if (!delivery) {
+        delivery = std::make_shared<Delivery>();
+        delivery->code = key.code;
+        delivery->log = &market.logSlots[key.code];
+        group->put(delivery.get(), hash);
+    }
+    delivery->entry = entry;
+    auto callbacks = std::make_shared<std::vector<std::pair<int64, FeedraCallback>>>(entry->m_mapCallback.begin(),
+                                                                                     entry->m_mapCallback.end());
+    // A delivery in progress keeps the list it took; the next one takes this.
+    delivery->callbacks = callbacks;
+    if (entry->m_setIds.empty()) {
+        group->remove(delivery.get(), hash);
+        // A delivery in progress on this thread (a callback unsubscribing)
+        // may still hold the entry.
+        if (m_nDelivering > 0) m_vecRetired.push_back(delivery);
+        group->byCode.erase(key.code);
+        if (group->byCode.empty()) market.groups.erase(group);
+    }
 }
 
 void WholeFeedraClient::unsubscribe(int64 id) {
@@ -612,19 +698,9 @@ void WholeFeedraClient::unsubscribe(int64 id) {
             e->second->m_setIds.erase(id);
             e->second->m_mapCallback.erase(id);
             empty = e->second->m_setIds.empty();
+            indexDelivery(key, e->second);
         }
-        if (empty) {
-            m_mapSubInfo.erase(e);
-            EntryIndex::iterator byMarket = m_indexSub.find(key.market);
-            if (byMarket != m_indexSub.end()) {
-                auto byCode = byMarket->second.find(key.code);
-                if (byCode != byMarket->second.end()) {
-                    byCode->second.erase(key);
-                    if (byCode->second.empty()) byMarket->second.erase(byCode);
-                }
-                if (byMarket->second.empty()) m_indexSub.erase(byMarket);
-            }
-        }
+        if (empty) m_mapSubInfo.erase(e);
     }
     m_mapSubKey.erase(id);
     m_mapCallbackFault.erase(id);
@@ -678,64 +754,118 @@ void WholeFeedraClient::sendMarketFeedra(const std::string& market, const Snapsh
     // Held here, not through `this`: a callback may destroy the client.
     const boost::shared_ptr<ClientLiveness> life = m_spLiveness;
     HandlerLock lock(m_mtxClient, m_nHandlerHolds, life);
-    EntryIndex::const_iterator byMarket = m_indexSub.find(market);
-    if (byMarket == m_indexSub.end()) return;
+    boost::unordered_map<std::string, MarketDelivery>::iterator byMarket = m_mapDelivery.find(market);
+    if (byMarket == m_mapDelivery.end() || snapshots.empty()) return;
 
-    // The matching entries, in registry order, each with its snapshot. Walk
-    // whichever side is smaller: the push's codes or the market's subscribed codes.
+    // The matching entries, in registry order (record type, period, code),
+    // each with its snapshot. Within a group, walk whichever side is smaller:
+    // the push's codes (already in code order) or the group's codes (sorted
+    // after). The client lock is held throughout, so only this thread's own
+    // callbacks can change the index meanwhile; an entry they remove is kept
+    // until the delivery ends.
     struct Hit {
-        TSMetaInfo key;
-        boost::shared_ptr<SubInfo> entry;
-        std::shared_ptr<FeedraAllData> snapshot;
+        const std::string* code;
+        const std::shared_ptr<FeedraAllData>* snapshot;
+        Delivery* delivery;
     };
     std::vector<Hit> hits;
-    if (snapshots.size() <= byMarket->second.size()) {
-        for (const SnapshotMap::value_type& s : snapshots) {
-            auto byCode = byMarket->second.find(s.first);
-            if (byCode == byMarket->second.end()) continue;
-            for (const EntryMap::value_type& e : byCode->second) hits.push_back(Hit{e.first, e.second, s.second});
-        }
-    } else {
-        for (const auto& byCode : byMarket->second) {
-            SnapshotMap::const_iterator s = snapshots.find(byCode.first);
-            if (s == snapshots.end()) continue;
-            for (const EntryMap::value_type& e : byCode.second) hits.push_back(Hit{e.first, e.second, s->second});
+    std::vector<size_t> hashes;
+    for (const DeliveryGroup& group : byMarket->second.groups) {
+        if (snapshots.size() <= group.byCode.size()) {
+            // Hash every code first and fetch its slot ahead, so that the
+            // lookups overlap their cache misses.
+            if (hashes.empty()) {
+                hashes.reserve(snapshots.size());
+                for (const SnapshotMap::value_type& s : snapshots) hashes.push_back(codeHash(s.first));
+            }
+            const size_t mask = group.slots.size() - 1;
+            for (size_t h : hashes) __builtin_prefetch(&group.slots[h & mask]);
+            size_t n = 0;
+            for (const SnapshotMap::value_type& s : snapshots) {
+                Delivery* d = group.find(s.first, hashes[n++]);
+                if (d) hits.push_back(Hit{&s.first, &s.second, d});
+            }
+        } else {
+            const size_t first = hits.size();
+            for (const auto& d : group.byCode) {
+                SnapshotMap::const_iterator s = snapshots.find(d.first);
+                if (s != snapshots.end()) hits.push_back(Hit{&s->first, &s->second, d.second.get()});
+            }
+            std::sort(hits.begin() + long(first), hits.end(),
+                      [](const Hit& a, const Hit& b) { return *a.code < *b.code; });
         }
     }
-    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.key < b.key; });
+    if (hits.empty()) return;
 
+    // The price log of every hit, under one lock.
+    {
+        boost::recursive_mutex::scoped_lock logLock(m_mtxStockLog);
+        for (const Hit& hit : hits) priceLog(market, *hit.code, (*hit.snapshot)->lastPrice, *hit.delivery->log);
+    }
+
+    struct InDelivery {
+        WholeFeedraClient& client;
+        const ClientLiveness& life;
+        InDelivery(WholeFeedraClient& c, const ClientLiveness& l) : client(c), life(l) { ++client.m_nDelivering; }
+        ~InDelivery() {
+            if (life.abandonedHere()) return;  // the client is gone
+            if (--client.m_nDelivering == 0) client.m_vecRetired.clear();
+        }
+    } inDelivery(*this, *life);
     for (const Hit& hit : hits) {
-        const double price = hit.snapshot->lastPrice;
-        if (priceValid(price))
-            processStockLog(true, market, hit.key.code, 2,
-                            makeStockLogFormat("[wholefeedraclient] good feedra on sub, market = %1%, stock = "
-                                               "%2%, price = %3$.4f",
-                                               market, hit.key.code, price));
-        else
-            processStockLog(false, market, hit.key.code, 4,
-                            makeStockLogFormat("[wholefeedraclient] wrong feedra on sub, market = %1%, stock = "
-                                               "%2%, price = %3$.4f",
-                                               market, hit.key.code, price));
-
-        boost::recursive_mutex::scoped_lock entryLock(hit.entry->m_mtx);
-        const std::map<int64, FeedraCallback> callbacks = hit.entry->m_mapCallback;
-        for (const std::map<int64, FeedraCallback>::value_type& cb : callbacks) {
+        const std::shared_ptr<FeedraAllData>& snapshot = *hit.snapshot;
+        // The list as it is now: a callback that subscribes or unsubscribes
+        // replaces the entry's list for the next delivery.
+        const std::shared_ptr<const std::vector<std::pair<int64, FeedraCallback>>> callbacks =
+            hit.delivery->callbacks;
+        for (const std::pair<int64, FeedraCallback>& cb : *callbacks) {
             // An empty callback is skipped, and a throwing one is logged: one
             // host callback never keeps the snapshot from the others.
             if (cb.second.empty()) continue;
             try {
-                cb.second(hit.snapshot);
+                cb.second(snapshot);
             } catch (const std::exception& e) {
                 if (life->abandonedHere()) return;
-                logCallbackException(market, hit.key.code, cb.first, e.what());
+                logCallbackException(market, *hit.code, cb.first, e.what());
             } catch (...) {
                 if (life->abandonedHere()) return;
-                logCallbackException(market, hit.key.code, cb.first, "unknown exception");
+                logCallbackException(market, *hit.code, cb.first, "unknown exception");
             }
             // The callback destroyed the client: nothing of it may be touched.
             if (life->abandonedHere()) return;
         }
     }
+}
+
+// The price log of one delivered snapshot: what processStockLog does with the
+// texts of delivery, through the instrument's slot (found once) rather than a
+// key built and looked up at every push; the text is only made when logged.
+// m_mtxStockLog held.
+void WholeFeedraClient::priceLog(const std::string& market, const std::string& code, double price,
+                                 StockLogSlot& slot) {
+    const bool good = priceValid(price);
+    if (!notePriceState(market, code, good, slot.state)) return;
+    const char* format = good ? "[wholefeedraclient] good feedra on sub, market = %1%, stock = %2%, price = %3$.4f"
+                              : "[wholefeedraclient] wrong feedra on sub, market = %1%, stock = %2%, price = %3$.4f";
+    const utils::DelayFormat text = makeStockLogFormat(format, market, code, price);
+    JXSTD_LOG(g_JXStdLogger, utils::levelOfIndex(good ? 2 : 4), safeText([&] { return text.format(); }));
+}
+
+// Records `good` as the price state of (market, code) (m_mtxStockLog held);
+// true when a line is due: the state changed, or the first state is wrong.
+// `state` is the instrument's value in m_mapStockLogState, looked up (and
+// made) when null.
+bool WholeFeedraClient::notePriceState(const std::string& market, const std::string& code, bool good,
+                                       bool*& state) {
+    if (!state) {
+        std::pair<std::map<std::string, bool>::iterator, bool> made =
+            m_mapStockLogState.emplace(utils::voStockKey(market, code), good);
+        state = &made.first->second;
+        if (made.second) return !good;
+    }
+    const bool changed = *state != good;
+    *state = good;
+    return changed;
 }
 
 // At most one line per subscription per watchdog period (one second at least):
@@ -768,19 +898,10 @@ void WholeFeedraClient::logCallbackException(const std::string& market, const st
 
 void WholeFeedraClient::processStockLog(bool good, std::string market, std::string code, int level,
                                         utils::DelayFormat text) {
-    const std::string key = utils::voStockKey(market, code);
     boost::recursive_mutex::scoped_lock lock(m_mtxStockLog);
-    const log4cxx::LevelPtr logLevel = utils::levelOfIndex(level);
-    std::map<std::string, bool>::iterator it = m_mapStockLogState.find(key);
-    bool write;
-    if (it != m_mapStockLogState.end()) {
-        write = it->second != good;
-        it->second = good;
-    } else {
-        write = !good;
-        m_mapStockLogState[key] = good;
-    }
-    if (write) JXSTD_LOG(g_JXStdLogger, logLevel, safeText([&] { return text.format(); }));
+    bool* state = nullptr;
+    if (notePriceState(market, code, good, state))
+        JXSTD_LOG(g_JXStdLogger, utils::levelOfIndex(level), safeText([&] { return text.format(); }));
 }
 
 }  // namespace feedra

@@ -101,8 +101,17 @@ bool getBsonArrayField(std::vector<bson::BSONElement>& out, const bson::BSONObj&
 
 namespace codec_detail {
 
-void throwUnsoundDocument() {
-    throw bson::MsgAssertionException(10334, "Invalid BSONObj: the document's bytes are not sound");
+void throwUnsoundDocument(const bson::BSONObj& document) {
+    // A cold path: the library's validation runs again for its account of
+    // what is wrong.
+    const int size = document.objsize();
+    std::ostringstream msg;
+    msg << "Invalid BSONObj of " << size << " bytes: ";
+    if (size < 5)
+        msg << "shorter than an empty document";
+    else
+        msg << bson::validateBSON(document.objdata(), static_cast<uint64_t>(size)).reason();
+    throw bson::MsgAssertionException(10334, msg.str());
 }
 
 void throwInvalidSize(int64 size) {

@@ -153,8 +153,9 @@ inline void decodeField(const bson::BSONElement& e, std::vector<int64>& v) { bso
 inline void decodeField(const bson::BSONElement& e, std::vector<double>& v) { bsonArray2DoubleVector(e, v); }
 
 // The BSON library's invalid-object error (code 10334) for a document that
-// fails validation.
-[[noreturn]] void throwUnsoundDocument();
+// fails validation: "Invalid BSONObj of N bytes: " and what the library's
+// validation found wrong.
+[[noreturn]] void throwUnsoundDocument(const bson::BSONObj& document);
 // The BSON library's invalid-size error (code 10334): "Invalid BSONObj size: "
 // and `size`.
 [[noreturn]] void throwInvalidSize(int64 size);
@@ -207,7 +208,7 @@ std::shared_ptr<R> readOrEmpty(const bson::BSONObj& document, Fill fill) {
 // invalid-object error (code 10334) before any field is read.
 template <class R, class Fill>
 std::shared_ptr<R> readPassingErrors(const bson::BSONObj& document, Fill fill) {
-    if (!isValidDocument(document)) throwUnsoundDocument();
+    if (!isValidDocument(document)) throwUnsoundDocument(document);
     std::shared_ptr<R> record = std::make_shared<R>();
     fill(document, *record);
     return record;

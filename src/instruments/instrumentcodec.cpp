@@ -18,7 +18,7 @@ using feedra::codec_detail::decodeField;
 // A document that fails validation raises the BSON library's invalid-object
 // error before any field is set.
 void requireSound(const bson::BSONObj& document) {
-    if (!feedra::isValidDocument(document)) feedra::codec_detail::throwUnsoundDocument();
+    if (!feedra::isValidDocument(document)) feedra::codec_detail::throwUnsoundDocument(document);
 }
 
 #define JX_KEY_Y(field) FEEDRA_NAMED_KEY(#field),

@@ -9,11 +9,15 @@
 #include <cstring>
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <boost/filesystem.hpp>
 #include <boost/system/error_code.hpp>
 
 #include "feedra/recordfile.h"
 #include "feedra/snapshot.h"
+#include "serieswrite.h"
 #include "utils/clock.h"
 #include "utils/delayformat.h"
 #include "utils/logger.h"
@@ -72,11 +76,11 @@ std::string errorText(int error) {
 // records its file holds. A type without a file form takes none.
 bool ofSeriesType(int32 type, const FeedraBase& record) {
     switch (type) {
-        case kTypeSnapshot: return dynamic_cast<const FeedraAllData*>(&record) != nullptr;
-        case kTypeDepth: return dynamic_cast<const FeedraDepthData*>(&record) != nullptr;
-        case kTypeBar: return dynamic_cast<const KLineData*>(&record) != nullptr;
-        case kTypeDivid: return dynamic_cast<const DividData*>(&record) != nullptr;
-        case kTypeBuySell: return dynamic_cast<const BuySellData*>(&record) != nullptr;
+        case kTypeSnapshot: return detail::recordOf<FeedraAllData>(&record) != nullptr;
+        case kTypeDepth: return detail::recordOf<FeedraDepthData>(&record) != nullptr;
+        case kTypeBar: return detail::recordOf<KLineData>(&record) != nullptr;
+        case kTypeDivid: return detail::recordOf<DividData>(&record) != nullptr;
+        case kTypeBuySell: return detail::recordOf<BuySellData>(&record) != nullptr;
         default: return false;
     }
 }
@@ -162,6 +166,46 @@ std::vector<std::shared_ptr<FeedraBase>> pseudoBars(const std::vector<int64>& ti
     }
     std::stable_sort(bars.begin(), bars.end(), lessByTime);
     return bars;
+}
+
+// The series types written by detail::writeSeries, and their form.
+bool seriesForm(int32 type, detail::SeriesForm& form) {
+    switch (type) {
+        case kTypeBar: form = detail::SeriesForm::bars; return true;
+        case kTypeSnapshot: form = detail::SeriesForm::snapshots; return true;
+        case kTypeDepth: form = detail::SeriesForm::depth; return true;
+        default: return false;
+    }
+}
+
+// Sets `kept` to the records of series type `type` ordered by time, of
+// equal times the first in the vector; returns the number of records of
+// another type.
+size_t ofSeriesTypeInOrder(int32 type, const std::vector<std::shared_ptr<FeedraBase>>& records,
+                           detail::RecordRefs& kept) {
+    kept.clear();
+    kept.reserve(records.size());
+    size_t foreign = 0;
+    bool ordered = true;
+    for (const auto& r : records) {
+        if (!r) continue;
+        if (!ofSeriesType(type, *r)) {
+            ++foreign;
+            continue;
+        }
+        if (!kept.empty() && (*kept.back())->time >= r->time) ordered = false;
+        kept.push_back(&r);
+    }
+    if (ordered) return foreign;
+    auto earlier = [](const std::shared_ptr<FeedraBase>* a, const std::shared_ptr<FeedraBase>* b) {
+        return (*a)->time < (*b)->time;
+    };
+    std::stable_sort(kept.begin(), kept.end(), earlier);
+    auto sameTime = [](const std::shared_ptr<FeedraBase>* a, const std::shared_ptr<FeedraBase>* b) {
+        return (*a)->time == (*b)->time;
+    };
+    kept.erase(std::unique(kept.begin(), kept.end(), sameTime), kept.end());
+    return foreign;
 }
 
 TSMetaInfo pointKey(const TSMetaInfo& meta) {
@@ -263,7 +307,11 @@ bool FeedraPersist::readData(const TSMetaInfo& meta, std::vector<std::shared_ptr
                                 errorText(errno));
         return false;
     }
-    setvbuf(f.file, nullptr, _IOFBF, kStreamBuffer);
+    // The series' own readers read whole chunks: their stream needs no
+    // buffer.
+    detail::SeriesForm form;
+    if (seriesForm(meta.type, form)) setvbuf(f.file, nullptr, _IONBF, 0);
+    else setvbuf(f.file, nullptr, _IOFBF, kStreamBuffer);
     getFeedraBase(meta)->readFromFile(f.file, out, readFactor(meta));
     if (ferror(f.file)) {
         // For example a directory at the path: it opens, but reads fail.
@@ -284,7 +332,7 @@ void FeedraPersist::readKline(const TSMetaInfo& meta, std::vector<KLineData>& ou
                                 errorText(errno));
         return;
     }
-    setvbuf(f.file, nullptr, _IOFBF, kStreamBuffer);
+    setvbuf(f.file, nullptr, _IONBF, 0);
     KLineData().readFromFile(f.file, out, readFactor(meta));
     if (ferror(f.file))
         FEEDRA_PERSIST_WARN("readKline", "read file error, path:%1%, error:%2%", path,
@@ -319,25 +367,40 @@ bool FeedraPersist::writeData(const TSMetaInfo& meta,
         return false;
     }
 
-    // Only records of the series' type belong in its file; of equal times
-    // the first in the vector stays. Records mostly come in time order, and
-    // inserting at the end is then constant time.
-    FeedraBaseSet set;
-    size_t foreign = 0;
-    for (const auto& r : records) {
-        if (!r) continue;
-        if (!ofSeriesType(meta.type, *r)) {
-            ++foreign;
-            continue;
-        }
-        set.insert(set.end(), r);
-    }
-    if (foreign) {
+    // Only records of the series' type belong in its file, in time order;
+    // of equal times the first in the vector stays.
+    auto warnForeign = [this, &path, &meta](size_t count) {
         FEEDRA_PERSIST_WARN("writeData",
                             "skip records of another type, path:%1%, type:%2%, count:%3%", path,
-                            meta.type, foreign);
-        // Nothing of the series' type: the file stays as it is.
-        if (set.empty()) return false;
+                            meta.type, count);
+    };
+    detail::SeriesForm form = detail::SeriesForm::bars;
+    const bool ownWriter = seriesForm(meta.type, form);
+    size_t foreign = 0;
+    detail::RecordRefs kept;
+    if (ownWriter) {
+        // Records of the series are packed as they are read, in one pass, when
+        // they come in time order, as series mostly do. The file opens only
+        // for a series that has a record of its type.
+        size_t first = 0;
+        for (; first < records.size(); ++first) {
+            const FeedraBase* r = records[first].get();
+            if (!r) continue;
+            if (ofSeriesType(meta.type, *r)) break;
+            ++foreign;
+        }
+        if (first == records.size() && foreign) {
+            warnForeign(foreign);
+            return false;
+        }
+        foreign = 0;
+    } else {
+        foreign = ofSeriesTypeInOrder(meta.type, records, kept);
+        if (foreign) {
+            warnForeign(foreign);
+            // Nothing of the series' type: the file stays as it is.
+            if (kept.empty()) return false;
+        }
     }
 
     if (meta.type == kTypeBar && appendingMode(mode) && !barFileOrEmpty(path)) {
@@ -353,26 +416,47 @@ bool FeedraPersist::writeData(const TSMetaInfo& meta,
                             errorText(errno));
         return false;
     }
-    setvbuf(f.file, nullptr, _IOFBF, kStreamBuffer);
 
-    double factor = writeFactor(meta);
     size_t wanted = 0, written = 0;
-    if (meta.type == kTypeSnapshot || meta.type == kTypeDepth) {
-        // Snapshot series keep five days; each snapshot writes itself.
-        const FeedraBaseSet none;
-        int64 horizon = utils::nowMilliseconds() - kSnapshotHorizonMs;
-        for (const auto& r : set) {
-            if (r->time <= horizon) continue;
-            ++wanted;
-            if (r->writeToFile(f.file, none, factor) != 1) break;
-            ++written;
+    int error = 0;
+    if (ownWriter) {
+        // The series' writer writes whole chunks: the stream needs no buffer.
+        setvbuf(f.file, nullptr, _IONBF, 0);
+        // Snapshot series keep five days.
+        const int64 horizon = utils::nowMilliseconds() - kSnapshotHorizonMs;
+        const double factor = writeFactor(meta);
+        // Where the series' bytes start, to take a pass back: a regular file
+        // opened to replace or to append.
+        struct stat st;
+        const bool rewindable = (mode[0] == 'w' || mode[0] == 'a') &&
+                                fstat(fileno(f.file), &st) == 0 && S_ISREG(st.st_mode);
+        const off_t start = rewindable && mode[0] == 'a' ? st.st_size : 0;
+        detail::SeriesPass pass;
+        if (rewindable) pass = detail::writeSeries(f.file, form, records, factor, horizon);
+        if (!rewindable || !pass.ordered) {
+            if (!pass.ordered && (fflush(f.file) != 0 || ftruncate(fileno(f.file), start) != 0 ||
+                                  fseeko(f.file, start, SEEK_SET) != 0))
+                error = errno;
+            if (!error) {
+                size_t skipped = ofSeriesTypeInOrder(meta.type, records, kept);
+                pass = detail::writeSeries(f.file, form, kept, factor, horizon);
+                pass.foreign = skipped;
+            }
         }
+        foreign = pass.foreign;
+        wanted = pass.wanted;
+        written = pass.written;
+        if (foreign) warnForeign(foreign);
     } else {
-        wanted = set.size();
-        int n = getFeedraBase(meta)->writeToFile(f.file, set, factor);
+        setvbuf(f.file, nullptr, _IOFBF, kStreamBuffer);
+        FeedraBaseSet set;
+        for (const auto* r : kept) set.insert(set.end(), *r);
+        // A type without a file form answers -1: it had nothing to write.
+        int n = getFeedraBase(meta)->writeToFile(f.file, set, writeFactor(meta));
         written = n < 0 ? 0 : static_cast<size_t>(n);
+        wanted = kept.size();
     }
-    int error = ferror(f.file) ? errno : 0;
+    if (!error && ferror(f.file)) error = errno;
     bool closed = f.close();
     if (!closed && !error) error = errno;
     if (error) {

@@ -12,11 +12,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <typeinfo>
+#include <memory>
 #include <vector>
 
 #include "feedra/bardata.h"
 #include "feedra/snapshot.h"
+#include "serieswrite.h"
 
 namespace feedra {
 
@@ -24,11 +25,29 @@ namespace {
 
 const int32 kInvalidPrice = std::numeric_limits<int32>::min();
 const int64 kInvalidAmount = std::numeric_limits<int64>::min();
-// Records converted per fwrite/fread: bounds the buffer whatever the file.
-const size_t kChunkRecords = 256;
+// Bytes read per fread: few system calls, and a buffer bounded whatever
+// the file.
+const size_t kReadChunkBytes = 1 << 20;
+// Bytes packed per fwrite: few system calls, and the chunk stays in cache.
+const size_t kWriteChunkBytes = 1 << 21;
 
 // The low 32 bits of v, as a two's-complement int32.
 inline int32 low32(int64 v) { return static_cast<int32>(static_cast<std::uint32_t>(static_cast<uint64>(v))); }
+
+// scaledPrice, inline for the writers (an exported function is called
+// through the symbol table from within the library too). price x factor
+// rounded half away from zero is floor(x + 0.5) above 0, else ceil(x - 0.5):
+// each is the truncation of its argument, whose range then decides. A NaN
+// fails every comparison.
+inline int32 scaled(double price, double factor) {
+    double x = price * factor;
+    if (x > 0) {
+        double t = x + 0.5;
+        return t < 2147483648.0 ? static_cast<int32>(t) : kInvalidPrice;
+    }
+    double t = x - 0.5;
+    return t > -2147483649.0 ? static_cast<int32>(t) : kInvalidPrice;
+}
 
 inline int32 secondsOf(int64 ms) { return low32(ms / 1000); }
 
@@ -98,47 +117,49 @@ void reserveFor(std::vector<std::shared_ptr<FeedraBase>>& out, int64 count) {
 // bounded chunks, calling `make` for each whole record, until a short read.
 template <typename P, typename Make>
 void readRecords(FILE* file, int64 count, Make make) {
-    std::vector<P> buffer(static_cast<size_t>(std::min<int64>(count, kChunkRecords)));
+    const int64 chunk = static_cast<int64>(kReadChunkBytes / sizeof(P));
+    std::unique_ptr<P[]> buffer(new P[static_cast<size_t>(std::min(count, chunk))]);
     while (count > 0) {
-        size_t want = static_cast<size_t>(std::min<int64>(count, kChunkRecords));
-        size_t got = fread(buffer.data(), sizeof(P), want, file);
+        size_t want = static_cast<size_t>(std::min(count, chunk));
+        size_t got = fread(buffer.get(), sizeof(P), want, file);
         for (size_t i = 0; i < got; ++i) make(buffer[i]);
         if (got < want) return;
         count -= static_cast<int64>(got);
     }
 }
 
-// The record of `element` when it is an R, else null. The exact type is
-// tested first: it is the common case and much cheaper than the cast.
-template <typename R>
-inline const R* recordOf(const std::shared_ptr<FeedraBase>& element) {
-    const FeedraBase* p = element.get();
-    if (!p) return nullptr;
-    if (typeid(*p) == typeid(R)) return static_cast<const R*>(p);
-    return dynamic_cast<const R*>(p);
+// The record of a set's element or of the store's reference to one.
+inline FeedraBase* recordIn(const std::shared_ptr<FeedraBase>& element) { return element.get(); }
+inline FeedraBase* recordIn(const std::shared_ptr<FeedraBase>* element) { return element->get(); }
+
+// The record of `element` when it is an R, else null.
+template <typename R, typename E>
+inline const R* recordOf(const E& element) {
+    return detail::recordOf<R>(recordIn(element));
 }
 
-// Writes one file record per R of `records` whose time fits the form
-// (`fits`), converted by `convert`, in set order; returns the number of
-// records the stream accepted whole. A short write ends the writing: a record
-// after a gap would land out of place.
-template <typename R, typename P, typename Fits, typename Convert>
-int writeRecords(FILE* file, const FeedraBaseSet& records, Fits fits, Convert convert) {
-    P buffer[kChunkRecords];
+// Writes one file record per R of the set `records` whose time fits the
+// form (`fits`), converted by `convert`, in set order; returns the number of records the stream accepted whole. A
+// short write ends the writing: a record after a gap would land out of place.
+template <typename R, typename P, typename Records, typename Fits, typename Convert>
+int writeRecords(FILE* file, const Records& records, Fits fits, Convert convert) {
+    const size_t chunk = std::min(records.size(), kWriteChunkBytes / sizeof(P));
+    if (chunk == 0) return 0;
+    std::unique_ptr<P[]> buffer(new P[chunk]);
     size_t used = 0;
     int64 written = 0;
     for (const auto& element : records) {
         const R* r = recordOf<R>(element);
         if (!r || !fits(*r)) continue;
         convert(*r, buffer[used]);
-        if (++used == kChunkRecords) {
-            size_t put = fwrite(buffer, sizeof(P), used, file);
+        if (++used == chunk) {
+            size_t put = fwrite(buffer.get(), sizeof(P), used, file);
             written += static_cast<int64>(put);
             if (put < used) return static_cast<int>(std::min<int64>(written, std::numeric_limits<int>::max()));
             used = 0;
         }
     }
-    if (used) written += static_cast<int64>(fwrite(buffer, sizeof(P), used, file));
+    if (used) written += static_cast<int64>(fwrite(buffer.get(), sizeof(P), used, file));
     return static_cast<int>(std::min<int64>(written, std::numeric_limits<int>::max()));
 }
 
@@ -172,16 +193,24 @@ inline T get(const unsigned char* buffer, size_t offset) {
 template <typename P>
 void fillBarHead(const KLineData& bar, P& out, double factor) {
     out.time = secondsOf(bar.time);
-    out.openPrice = scaledPrice(bar.openPrice, factor);
-    out.highPrice = scaledPrice(bar.highPrice, factor);
-    out.lowPrice = scaledPrice(bar.lowPrice, factor);
-    out.closePrice = scaledPrice(bar.closePrice, factor);
-    out.valueD = scaledPrice(bar.valueD, factor);
+    out.openPrice = scaled(bar.openPrice, factor);
+    out.highPrice = scaled(bar.highPrice, factor);
+    out.lowPrice = scaled(bar.lowPrice, factor);
+    out.closePrice = scaled(bar.closePrice, factor);
+    out.valueD = scaled(bar.valueD, factor);
     out.volume = low32(bar.volume);
     out.amount = storedAmount(bar.amount);
     out.openInterest = low32(bar.openInterest);
     out.adjustFactor = toFloat(bar.adjustFactor);
     out.cumulativeAdjustFactor = toFloat(bar.cumulativeAdjustFactor);
+}
+
+// The whole version-2 record of a bar.
+void packBarV2(const KLineData& bar, PersistKLineDataV2& out, double factor) {
+    out = PersistKLineDataV2();
+    fillBarHead(bar, out, factor);
+    out.lastClose = scaled(bar.lastClose, factor);
+    out.valueC = bar.valueC;
 }
 
 template <typename P>
@@ -206,17 +235,17 @@ void readBarHead(KLineData& bar, const P& in, double factor) {
 template <typename S, typename P>
 void fillSnapshotHead(const S& s, P& out, double factor) {
     out.time = s.time;
-    out.lastPrice = scaledPrice(s.lastPrice, factor);
+    out.lastPrice = scaled(s.lastPrice, factor);
     out.amount = storedAmount(s.amount);
     out.volume = low32(s.volume);
     out.openInterest = s.openInterest;
-    out.value4 = scaledPrice(s.value4, factor);
+    out.value4 = scaled(s.value4, factor);
     out.value5 = low32(s.value5);
-    out.openPrice = scaledPrice(s.openPrice, factor);
-    out.highPrice = scaledPrice(s.highPrice, factor);
-    out.valueB = scaledPrice(s.valueB, factor);
-    out.lowPrice = scaledPrice(s.lowPrice, factor);
-    out.lastClose = scaledPrice(s.lastClose, factor);
+    out.openPrice = scaled(s.openPrice, factor);
+    out.highPrice = scaled(s.highPrice, factor);
+    out.valueB = scaled(s.valueB, factor);
+    out.lowPrice = scaled(s.lowPrice, factor);
+    out.lastClose = scaled(s.lastClose, factor);
 }
 
 template <typename S, typename P>
@@ -238,9 +267,9 @@ void readSnapshotHead(S& s, const P& in, double factor) {
 template <typename S, typename P, int N>
 void fillLevels(const S& s, P& out, double factor) {
     for (int i = 0; i < N; ++i) {
-        out.askPrices[i] = scaledPrice(s.askPrices[i], factor);
+        out.askPrices[i] = scaled(s.askPrices[i], factor);
         out.askVolumes[i] = low32(s.askVolumes[i]);
-        out.bidPrices[i] = scaledPrice(s.bidPrices[i], factor);
+        out.bidPrices[i] = scaled(s.bidPrices[i], factor);
         out.bidVolumes[i] = low32(s.bidVolumes[i]);
     }
 }
@@ -285,13 +314,7 @@ void readEach(FILE* file, bool fromStart, std::vector<std::shared_ptr<FeedraBase
 
 }  // namespace
 
-int32 scaledPrice(double price, double factor) {
-    double x = price * factor;
-    double r = x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
-    // NaN fails both comparisons.
-    if (r >= -2147483648.0 && r <= 2147483647.0) return static_cast<int32>(r);
-    return kInvalidPrice;
-}
+int32 scaledPrice(double price, double factor) { return scaled(price, factor); }
 
 // ---- KLineData
 
@@ -302,10 +325,7 @@ PersistKLineData KLineData::toPersistKLineData(double priceFactor) const {
 }
 
 void KLineData::toPersistKLineDataV2(PersistKLineDataV2& out, double priceFactor) const {
-    out = PersistKLineDataV2();
-    fillBarHead(*this, out, priceFactor);
-    out.lastClose = scaledPrice(lastClose, priceFactor);
-    out.valueC = valueC;
+    packBarV2(*this, out, priceFactor);
 }
 
 KLineData::KLineData(const PersistKLineData& record, double priceFactor) {
@@ -329,7 +349,9 @@ int KLineData::writeToFile(FILE* file, const FeedraBaseSet& records, double pric
     }
     return writeRecords<KLineData, PersistKLineDataV2>(
         file, records, [](const KLineData& bar) { return fitsSeconds(bar.time); },
-        [priceFactor](const KLineData& bar, PersistKLineDataV2& p) { bar.toPersistKLineDataV2(p, priceFactor); });
+        [priceFactor](const KLineData& bar, PersistKLineDataV2& p) {
+            packBarV2(bar, p, priceFactor);
+        });
 }
 
 void KLineData::readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraBase>>& out,
@@ -374,13 +396,23 @@ std::shared_ptr<FeedraAllData> makeAllData(const PersistFeedraAllData& p) {
 std::shared_ptr<FeedraDepthData> makeDepthData(const PersistFeedraDepthData& p) {
     return std::make_shared<FeedraDepthData>(p);
 }
+
+void packAllData(const FeedraAllData& s, PersistFeedraAllData& out, double factor) {
+    fillSnapshotHead(s, out, factor);
+    out.value7 = toFloat(s.value7 * 1000.0);
+    fillLevels<FeedraAllData, PersistFeedraAllData, 5>(s, out, factor);
+}
+
+void packDepthData(const FeedraDepthData& s, PersistFeedraDepthData& out) {
+    fillSnapshotHead(s, out, kSnapshotFactor);
+    out.value7 = toFloat(s.value7);
+    fillLevels<FeedraDepthData, PersistFeedraDepthData, 10>(s, out, kSnapshotFactor);
+}
 }  // namespace
 
 PersistFeedraAllData FeedraAllData::toPersistFeedraAllData(double priceFactor) const {
     PersistFeedraAllData out;
-    fillSnapshotHead(*this, out, priceFactor);
-    out.value7 = toFloat(value7 * 1000.0);
-    fillLevels<FeedraAllData, PersistFeedraAllData, 5>(*this, out, priceFactor);
+    packAllData(*this, out, priceFactor);
     return out;
 }
 
@@ -394,7 +426,8 @@ FeedraAllData::FeedraAllData(const PersistFeedraAllData& record, double priceFac
 
 int FeedraAllData::writeToFile(FILE* file, const FeedraBaseSet&, double) {
     if (!file) return -1;
-    PersistFeedraAllData record = toPersistFeedraAllData(kSnapshotFactor);
+    PersistFeedraAllData record;
+    packAllData(*this, record, kSnapshotFactor);
     return fwrite(&record, sizeof record, 1, file) == 1 ? 1 : 0;
 }
 
@@ -407,9 +440,7 @@ void FeedraAllData::readFromFile(FILE* file, std::vector<std::shared_ptr<FeedraB
 
 PersistFeedraDepthData FeedraDepthData::toPersistFeedraDepthData() const {
     PersistFeedraDepthData out;
-    fillSnapshotHead(*this, out, kSnapshotFactor);
-    out.value7 = toFloat(value7);
-    fillLevels<FeedraDepthData, PersistFeedraDepthData, 10>(*this, out, kSnapshotFactor);
+    packDepthData(*this, out);
     return out;
 }
 
@@ -422,7 +453,8 @@ FeedraDepthData::FeedraDepthData(const PersistFeedraDepthData& record) {
 
 int FeedraDepthData::writeToFile(FILE* file, const FeedraBaseSet&, double) {
     if (!file) return -1;
-    PersistFeedraDepthData record = toPersistFeedraDepthData();
+    PersistFeedraDepthData record;
+    packDepthData(*this, record);
     return fwrite(&record, sizeof record, 1, file) == 1 ? 1 : 0;
 }
 
@@ -584,5 +616,132 @@ void PortfolioData::readFromFile(FILE*, std::vector<std::shared_ptr<FeedraBase>>
 
 int RealTimeData::writeToFile(FILE*, const FeedraBaseSet&, double) { return 1; }
 void RealTimeData::readFromFile(FILE*, std::vector<std::shared_ptr<FeedraBase>>&, double) {}
+
+// ---- Whole series for the file store
+
+namespace {
+
+// How many records ahead a pass over a series asks for its records: they
+// are read once, from all over the heap.
+const size_t kPrefetch = 8;
+
+const FeedraBaseSet kNoRecords;
+
+// One pass of detail::writeSeries over `records` (the caller's records or the
+// store's references to them), for records of type R and file records P:
+//   wanted(r): whether the record is to be written (false: left out);
+//   fits(r): whether the form holds it (false: wanted, not written);
+//   pack(r, p): its file record;
+//   own(record): whether it has a writer of its own, which then writes it.
+template <typename R, typename P, typename Elements, typename Wanted, typename Fits, typename Pack,
+          typename Own>
+detail::SeriesPass packSeries(FILE* file, const Elements& records, double priceFactor, Wanted wanted,
+                              Fits fits, Pack pack, Own own) {
+    detail::SeriesPass pass;
+    const size_t chunk = std::max<size_t>(1, std::min(records.size(), kWriteChunkBytes / sizeof(P)));
+    std::unique_ptr<P[]> buffer(new P[chunk]);
+    size_t used = 0;
+    bool failed = false;
+    auto flush = [&] {
+        size_t put = fwrite(buffer.get(), sizeof(P), used, file);
+        pass.written += put;
+        failed = put < used;
+        used = 0;
+        return !failed;
+    };
+    bool any = false;
+    int64 last = 0;
+    const size_t n = records.size();
+    for (size_t i = 0; i < n && !failed; ++i) {
+        if (i + kPrefetch < n) __builtin_prefetch(recordIn(records[i + kPrefetch]));
+        FeedraBase* record = recordIn(records[i]);
+        if (!record) continue;
+        const R* r = detail::recordOf<R>(record);
+        if (!r) {
+            ++pass.foreign;
+            continue;
+        }
+        if (any && r->time <= last) {
+            pass.ordered = false;
+            return pass;
+        }
+        any = true;
+        last = r->time;
+        if (!wanted(*r)) continue;
+        ++pass.wanted;
+        if (!fits(*r)) continue;
+        if (own(*record)) {
+            if (used && !flush()) break;
+            if (record->writeToFile(file, kNoRecords, priceFactor) != 1) break;
+            ++pass.written;
+            continue;
+        }
+        pack(*r, buffer[used]);
+        if (++used == chunk) flush();
+    }
+    if (used && !failed) flush();
+    return pass;
+}
+
+// Whether a snapshot has a writer other than FeedraAllData's.
+bool ownAllDataWriter(const FeedraBase& r) {
+    const std::type_info& type = typeid(r);
+    return type != typeid(FeedraAllData) && type != typeid(FeedraAllDataEx) &&
+           type != typeid(FeedraAllDataEx1);
+}
+
+// Whether a depth snapshot has a writer other than FeedraDepthData's.
+bool ownDepthWriter(const FeedraBase& r) {
+    const std::type_info& type = typeid(r);
+    return type != typeid(FeedraDepthData) && type != typeid(FeedraDepthDataEx) &&
+           type != typeid(FeedraDepthDataEx1);
+}
+
+template <typename Elements>
+detail::SeriesPass writeSeriesOf(FILE* file, detail::SeriesForm form, const Elements& records,
+                                 double factor, int64 horizon) {
+    auto later = [horizon](const FeedraBase& r) { return r.time > horizon; };
+    auto always = [](const FeedraBase&) { return true; };
+    auto never = [](const FeedraBase&) { return false; };
+    switch (form) {
+        case detail::SeriesForm::bars:
+            // The magic heads the file: bars appended to a series follow its
+            // records.
+            if (writesAtStart(file)) {
+                const int64 magic = kBarFileMagic;
+                if (fwrite(&magic, sizeof magic, 1, file) != 1) return detail::SeriesPass();
+            }
+            return packSeries<KLineData, PersistKLineDataV2>(
+                file, records, factor, always,
+                [](const KLineData& bar) { return fitsSeconds(bar.time); },
+                [factor](const KLineData& bar, PersistKLineDataV2& p) { packBarV2(bar, p, factor); },
+                never);
+        case detail::SeriesForm::snapshots:
+            return packSeries<FeedraAllData, PersistFeedraAllData>(
+                file, records, factor, later, always,
+                [](const FeedraAllData& s, PersistFeedraAllData& p) {
+                    packAllData(s, p, kSnapshotFactor);
+                },
+                ownAllDataWriter);
+        case detail::SeriesForm::depth:
+            return packSeries<FeedraDepthData, PersistFeedraDepthData>(
+                file, records, factor, later, always,
+                [](const FeedraDepthData& s, PersistFeedraDepthData& p) { packDepthData(s, p); },
+                ownDepthWriter);
+    }
+    return detail::SeriesPass();
+}
+
+}  // namespace
+
+detail::SeriesPass detail::writeSeries(FILE* file, SeriesForm form, const Records& records,
+                                       double priceFactor, int64 horizon) {
+    return writeSeriesOf(file, form, records, priceFactor, horizon);
+}
+
+detail::SeriesPass detail::writeSeries(FILE* file, SeriesForm form, const RecordRefs& records,
+                                       double priceFactor, int64 horizon) {
+    return writeSeriesOf(file, form, records, priceFactor, horizon);
+}
 
 }  // namespace feedra

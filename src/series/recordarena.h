@@ -1,9 +1,11 @@
 #pragma once
-// Shared records made by the hundred: the records of one conversion are
-// carved from blocks of memory instead of taking one heap allocation each.
-// Every record keeps its own control block (its own use and weak counts);
-// a block goes back to the heap when the last record carved from it is
-// released, on whichever thread that happens.
+// Shared records made many to a block: the records of one conversion are
+// carved from 4 KiB blocks of memory instead of taking one heap allocation
+// each. Every record keeps its own control block (its own use and weak
+// counts, so it lives and dies like any shared record); a block goes back to
+// the heap when the last record carved from it is released, on whichever
+// thread that happens. A record held long keeps its block (a few dozen
+// records' worth) alive; blocks are small so that this stays cheap.
 
 #include <atomic>
 #include <cstddef>
@@ -48,7 +50,8 @@ struct Allocator {
     T* allocate(size_t n) {
         const size_t bytes = (n * sizeof(T) + alignof(std::max_align_t) - 1) &
                              ~(alignof(std::max_align_t) - 1);
-        // The arena makes room for the largest record before each one.
+        // Cannot happen: the arena makes room for a record and the largest
+        // control block before each allocation.
         if (static_cast<size_t>(block->end - block->next) < bytes) throw std::bad_alloc();
         T* p = reinterpret_cast<T*>(block->next);
         block->next += bytes;

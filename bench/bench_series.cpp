@@ -228,6 +228,8 @@ BENCHMARK(BM_AdjustRatioBackwardVsPandas)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     feedra_testing::RatioReporter reporter;
     if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
+    std::printf("input: %zu snapshots; %zu day bars, %zu events\n", daySnapshots().size(),
+                sourceSeries().size(), sourceEvents().size());
     if (!pandasPeer()) std::printf("pandas baseline unavailable (series_pandas_peer.py did not start)\n");
     reporter.printSpeedup("BM_MinuteBarsVsPandas", "pandas / one-minute bars from snapshots", "none set");
     reporter.printSpeedup("BM_AdjustForwardVsPandas", "pandas / forward adjustment", "none set");

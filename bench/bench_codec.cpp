@@ -219,34 +219,16 @@ bson::BSONObj barDocument() {
 void BM_EncodeSnapshot(benchmark::State& state) {
     std::shared_ptr<FeedraAllData> r = sampleSnapshot();
     std::shared_ptr<FeedraBase> base = r;
-    feedra_testing::interleave(
-        state,
-        [&] {
-            bson::BSONObjBuilder b;
-            feedraAllData2BsonRaw(b, base);
-            benchmark::DoNotOptimize(b.obj());
-        },
-        [&] {
-            bson::BSONObjBuilder b;
-            handBuildSnapshot(b, *r);
-            benchmark::DoNotOptimize(b.obj());
-        });
+    feedra_testing::interleaveBuilds<bson::BSONObjBuilder>(
+        state, [&](bson::BSONObjBuilder& b) { feedraAllData2BsonRaw(b, base); },
+        [&](bson::BSONObjBuilder& b) { handBuildSnapshot(b, *r); });
 }
 void BM_EncodeBar(benchmark::State& state) {
     std::shared_ptr<KLineData> r = sampleBar();
     std::shared_ptr<FeedraBase> base = r;
-    feedra_testing::interleave(
-        state,
-        [&] {
-            bson::BSONObjBuilder b;
-            kLineData2BsonRaw(b, base);
-            benchmark::DoNotOptimize(b.obj());
-        },
-        [&] {
-            bson::BSONObjBuilder b;
-            handBuildBar(b, *r);
-            benchmark::DoNotOptimize(b.obj());
-        });
+    feedra_testing::interleaveBuilds<bson::BSONObjBuilder>(
+        state, [&](bson::BSONObjBuilder& b) { kLineData2BsonRaw(b, base); },
+        [&](bson::BSONObjBuilder& b) { handBuildBar(b, *r); });
 }
 void BM_DecodeSnapshot(benchmark::State& state) {
     bson::BSONObj d = snapshotDocument();

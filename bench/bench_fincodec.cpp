@@ -92,18 +92,9 @@ bson::BSONObj sheetDocument() {
 void BM_EncodeSheet(benchmark::State& state) {
     std::shared_ptr<FinanceDataBalanceSheet> r = sampleSheet();
     std::shared_ptr<FeedraBase> base = r;
-    feedra_testing::interleave(
-        state,
-        [&] {
-            bson::BSONObjBuilder b;
-            financeDataBalanceSheet2BsonRaw(b, base);
-            benchmark::DoNotOptimize(b.obj());
-        },
-        [&] {
-            bson::BSONObjBuilder b;
-            handBuild(b, *r);
-            benchmark::DoNotOptimize(b.obj());
-        });
+    feedra_testing::interleaveBuilds<bson::BSONObjBuilder>(
+        state, [&](bson::BSONObjBuilder& b) { financeDataBalanceSheet2BsonRaw(b, base); },
+        [&](bson::BSONObjBuilder& b) { handBuild(b, *r); });
 }
 void BM_DecodeSheet(benchmark::State& state) {
     bson::BSONObj d = sheetDocument();

@@ -171,7 +171,8 @@ void runPush(benchmark::State& state, const bson::BSONObj& document, const Marke
     MirrorCodeById dictionary;
     MirrorLatestByCode latest;
     MirrorSnapshots out;
-    decodeMirrorFullImage(model.market(), buildFullImage(model), dictionary, latest, {}, out);
+    MirrorRowIndex index;  // the client keeps one per market beside its tables
+    decodeMirrorFullImage(model.market(), buildFullImage(model), dictionary, latest, {}, out, index);
     PlainInflate inflate(payload, bytes.size());
     if (!inflate.run()) {
         state.SkipWithError("payload does not inflate");
@@ -189,12 +190,12 @@ void runPush(benchmark::State& state, const bson::BSONObj& document, const Marke
                 inflateTime = seconds(t0, Clock::now());
             } else if (which == 1) {
                 const MirrorDecodeStatus status =
-                    full ? decodeMirrorFullImage(model.market(), document, dictionary, latest, {}, out)
-                         : decodeMirrorDelta(model.market(), document, dictionary, latest, {}, out);
+                    full ? decodeMirrorFullImage(model.market(), document, dictionary, latest, {}, out, index)
+                         : decodeMirrorDelta(model.market(), document, dictionary, latest, {}, out, index);
                 benchmark::DoNotOptimize(status);
                 decodeTime = seconds(t0, Clock::now());
             } else {
-                const MirrorDecodeStatus status = decodeMirrorPush(model.market(), push, dictionary, latest, {}, out);
+                const MirrorDecodeStatus status = decodeMirrorPush(model.market(), push, dictionary, latest, {}, out, index);
                 benchmark::DoNotOptimize(status);
                 wholeTime = seconds(t0, Clock::now());
             }

@@ -3,10 +3,12 @@
 // Mode bit 0 picks an integer-code market ("SZ") or a text-code one ("BJ");
 // bit 2 registers a price-tick function. The market is primed with a small
 // full image first, so that deltas find snapshots to change. A push that is
-// not decoded must leave the store as it was.
+// not decoded must leave the store as it was. The same push decoded through
+// a row index must give the same result.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "feedra/mirrordecode.h"
@@ -24,6 +26,20 @@ const bson::BSONObj& primer(bool integerCodes) {
 
 float hostTick(const std::string&, const std::string& code) {
     return code.empty() ? NAN : float(code.back() - '0') / 100.0f;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The fields the decoders write, bit for bit.
+bool sameSnapshot(const feedra::FeedraAllData& a, const feedra::FeedraAllData& b) {
+    bool same = a.time == b.time && a.volume == b.volume && a.openInterest == b.openInterest &&
+                sameBits(a.amount, b.amount) && sameBits(a.lowPrice, b.lowPrice) &&
+                sameBits(a.openPrice, b.openPrice) && sameBits(a.highPrice, b.highPrice) &&
+                sameBits(a.lastPrice, b.lastPrice) && sameBits(a.value7, b.value7);
+    for (int k = 0; k < 5; ++k)
+        same = same && a.bidVolumes[k] == b.bidVolumes[k] && a.askVolumes[k] == b.askVolumes[k] &&
+               sameBits(a.bidPrices[k], b.bidPrices[k]) && sameBits(a.askPrices[k], b.askPrices[k]);
+    return same;
 }
 
 }  // namespace
@@ -53,5 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const auto& kv : out)
         if (!kv.second || latest.at(kv.first) != kv.second) std::abort();
+
+    feedra::MirrorCodeById dictionary2;
+    feedra::MirrorLatestByCode latest2;
+    feedra::MirrorSnapshots out2;
+    feedra::MirrorRowIndex index;
+    if (feedra::decodeMirrorFullImage(market, primer(integerCodes), dictionary2, latest2, tick, out2, index) !=
+            feedra::MirrorDecodeStatus::Ok ||
+        feedra::decodeMirrorPush(market, push, dictionary2, latest2, tick, out2, index) != status ||
+        out2.size() != out.size() || latest2.size() != latest.size() || dictionary2 != dictionary)
+        std::abort();
+    for (const auto& kv : out) {
+        const auto other = out2.find(kv.first);
+        if (other == out2.end() || !sameSnapshot(*kv.second, *other->second)) std::abort();
+    }
     return 0;
 }

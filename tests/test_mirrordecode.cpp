@@ -363,15 +363,17 @@ bson::BSONObj objOfHex(const std::string& hex, std::string& storage) {
 // precision: every field must match bit for bit.
 TEST(MirrorDocuments, GeneratedPushesDecodeBitForBit) {
     const bool vectorPath = mirrorColumnVectorPath();
-    // The last run takes the scalar column path, as a CPU without vector
-    // instructions does.
+    // Then the scalar column path, as a CPU without vector instructions
+    // takes it, and decoding through a row index per market.
     const struct {
         const char* seed;
-        bool scalar;
-    } runs[] = {{"1", false}, {"2", false}, {"3", false}, {"1", true}};
+        bool scalar, indexed;
+    } runs[] = {{"1", false, false}, {"2", false, false}, {"3", false, false}, {"1", true, false},
+                {"2", false, true},  {"3", true, true}};
     for (const auto& run : runs) {
         const char* const seed = run.seed;
         setMirrorColumnVectorPath(vectorPath && !run.scalar);
+        std::map<std::string, MirrorRowIndex> indexes;
         OracleResult r = runOracle("mirror_docs.py", {seed});
         ASSERT_EQ(r.status, 0) << "oracle mirror_docs.py failed";
         MirrorDictionary dictionaries;
@@ -398,16 +400,20 @@ TEST(MirrorDocuments, GeneratedPushesDecodeBitForBit) {
                 MirrorSnapshots out;
                 std::string why;
                 const MirrorPriceTickFunc tick = useTick ? MirrorPriceTickFunc(scenarioTick) : MirrorPriceTickFunc();
-                ASSERT_EQ(decodeMirrorPush(market, push, dictionaries[market], store[market], tick, out, &why),
-                          MirrorDecodeStatus::Ok)
-                    << why;
+                const MirrorDecodeStatus status =
+                    run.indexed
+                        ? decodeMirrorPush(market, push, dictionaries[market], store[market], tick, out,
+                                           indexes[market], &why)
+                        : decodeMirrorPush(market, push, dictionaries[market], store[market], tick, out, &why);
+                ASSERT_EQ(status, MirrorDecodeStatus::Ok) << why;
                 std::vector<std::string> got;
                 for (const auto& kv : out) {
                     got.push_back(snapLine(kv.first, *kv.second));
                     // What is delivered is what is stored.
                     EXPECT_EQ(store[market][kv.first], kv.second);
                 }
-                ASSERT_EQ(got, expected) << "seed " << seed << ", push " << pushes << " of " << market;
+                ASSERT_EQ(got, expected) << "seed " << seed << ", push " << pushes << " of " << market
+                                         << (run.scalar ? ", scalar" : "") << (run.indexed ? ", indexed" : "");
                 ++pushes;
             }
         }
@@ -565,11 +571,14 @@ struct SzMarket {
     MirrorLatestByCode latest;
     MirrorSnapshots out;
     std::string why;
+    MirrorRowIndex* index = nullptr;  // decode through it when set
 
     MirrorDecodeStatus full(const bson::BSONObj& doc, const MirrorPriceTickFunc& tick = {}) {
+        if (index) return decodeMirrorFullImage("SZ", doc, dictionary, latest, tick, out, *index, &why);
         return decodeMirrorFullImage("SZ", doc, dictionary, latest, tick, out, &why);
     }
     MirrorDecodeStatus delta(const bson::BSONObj& doc, const MirrorPriceTickFunc& tick = {}) {
+        if (index) return decodeMirrorDelta("SZ", doc, dictionary, latest, tick, out, *index, &why);
         return decodeMirrorDelta("SZ", doc, dictionary, latest, tick, out, &why);
     }
     // Primes the market with priceRow().
@@ -685,6 +694,64 @@ TEST(MirrorDocuments, UnknownIdsAreSkippedAndTheLastRowOfACodeWins) {
     EXPECT_TRUE(m.out.empty());
     EXPECT_EQ(m.latest.size(), 1u);
     EXPECT_EQ(m.latest.at("000001"), held);
+}
+
+// Through a row index the decoders give what they give without one, also
+// when a full image moves ids to other codes, when a code gets its first
+// snapshot after its id was indexed, and when one index is handed the tables
+// of another market.
+TEST(MirrorDocuments, RowIndexFollowsTheDictionary) {
+    const auto run = [](SzMarket& m, MirrorRowIndex* index) {
+        m.index = index;
+        std::vector<std::string> log;
+        const auto step = [&](MirrorDecodeStatus status) {
+            EXPECT_EQ(status, MirrorDecodeStatus::Ok) << m.why;
+            for (const auto& kv : m.out) log.push_back(snapLine(kv.first, *kv.second));
+            log.push_back(std::to_string(m.latest.size()) + " stored");
+        };
+        const auto changeOf = [](int32 first, int32 second) {
+            Columns d = deltaRows(2);
+            d["I"] = {7, 9};
+            d["1"] = {first, second};
+            d["8"][4] = first;
+            d["8"][15 + 4] = second;
+            return deltaDoc(columnsObj(2, d));
+        };
+        Columns row9 = priceRow();
+        row9["I"] = {9};
+        // 7 -> 000001 (with a row), 9 -> 000002 (without: its delta row is skipped).
+        step(m.full(fullDoc(numberDict({7, 9}, {1, 2}), columnsObj(1, priceRow()))));
+        step(m.delta(changeOf(5, 6)));
+        // The ids swap codes: 9's row replaces 000001; 7 now names 000002, still without a snapshot.
+        step(m.full(fullDoc(numberDict({7, 9}, {2, 1}), columnsObj(1, row9))));
+        step(m.delta(changeOf(1, 2)));
+        // 000002 gets its first snapshot through id 7, then both change.
+        step(m.full(fullDoc(numberDict({7}, {2}), columnsObj(1, priceRow()))));
+        step(m.delta(changeOf(3, 4)));
+        return log;
+    };
+    SzMarket plain;
+    const std::vector<std::string> want = run(plain, nullptr);
+    ASSERT_EQ(want.size(), 13u);
+    EXPECT_EQ(want[3], "1 stored");                    // the first delta: only 000001
+    EXPECT_EQ(want[8].substr(0, 12), "SNAP 000002 ");  // the third image
+    EXPECT_EQ(plain.latest.at("000001")->volume, 100 + 2 + 4);  // renewed by the second image
+    EXPECT_EQ(plain.latest.at("000002")->volume, 100 + 3);
+    MirrorRowIndex index;
+    SzMarket indexed, other, third;
+    EXPECT_EQ(run(indexed, &index), want);
+    EXPECT_EQ(index.size(), 2u);
+    // Handed other tables, the index starts again: a delta naming ids that
+    // only the first tables know changes nothing, there or here.
+    other.index = &index;
+    Columns d = deltaRows(1);
+    d["I"] = {7};
+    d["1"] = {1};
+    EXPECT_EQ(other.delta(deltaDoc(columnsObj(1, d))), MirrorDecodeStatus::Ok);
+    EXPECT_TRUE(other.out.empty());
+    EXPECT_TRUE(other.latest.empty());
+    EXPECT_EQ(indexed.latest.at("000002")->volume, 100 + 3);
+    EXPECT_EQ(run(third, &index), want);
 }
 
 TEST(MirrorDocuments, DeltaRules) {

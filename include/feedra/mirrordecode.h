@@ -129,6 +129,56 @@ typedef std::map<std::string, std::shared_ptr<FeedraAllData>> MirrorSnapshots;
 // The host's price-tick function (market, code) -> tick; may be empty.
 typedef boost::function<float(const std::string& market, const std::string& code)> MirrorPriceTickFunc;
 
+// An index of one market's rows: instrument id -> the dictionary's code and
+// the store's entry of that code, so that a row costs one lookup in a flat
+// table instead of two hash lookups (id -> code, code -> snapshot). Passed to
+// the decoders beside the two tables it indexes; it gives the same results
+// as decoding without it.
+//
+// It serves one pair of tables (the dictionary and the store of one market)
+// for their whole life: given another pair it empties itself and indexes the
+// new one. It keeps pointers into both tables, which stay valid because their
+// entries are only ever added or overwritten, never erased (erasing from
+// either table while an index of it is in use is not allowed). Not
+// thread-safe: used under the same lock as its tables.
+class MirrorRowIndex {
+public:
+    // What the decoders know of an id: its code (the dictionary's entry) and
+    // the store's entry of that code, or null while none is known.
+    struct Entry {
+        int32 id = 0;
+        bool used = false;
+        const std::string* code = nullptr;
+        MirrorLatestByCode::value_type* held = nullptr;
+    };
+
+    // Empties the index unless it already indexes these tables.
+    void bind(const MirrorCodeById& dictionary, const MirrorLatestByCode& latest);
+    // The entry of `id`, or null.
+    Entry* find(int32 id) {
+        if (m_entries.empty()) return nullptr;
+        for (size_t at = slotOf(id);; at = (at + 1) & m_mask) {
+            Entry& e = m_entries[at];
+            if (!e.used) return nullptr;
+            if (e.id == id) return &e;
+        }
+    }
+    // The entry of `id`, made (empty) when there is none. Entries move when
+    // the index grows: a pointer from find or add is valid until the next add.
+    Entry& add(int32 id);
+    size_t size() const { return m_used; }
+
+private:
+    size_t slotOf(int32 id) const { return size_t((uint32_t(id) * 0x9E3779B9u) >> m_shift) & m_mask; }
+    void grow();
+
+    std::vector<Entry> m_entries;  // open addressing, linear probing; a power of two
+    size_t m_used = 0, m_mask = 0;
+    unsigned m_shift = 32;
+    const MirrorCodeById* m_dictionary = nullptr;
+    const MirrorLatestByCode* m_latest = nullptr;
+};
+
 enum class MirrorDecodeStatus {
     Ok = 0,              // decoded; `out` holds the push's snapshots (possibly none)
     Ignored,             // the push has no "B" or no "T": nothing to do, nothing to log
@@ -189,6 +239,11 @@ MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::
                                          MirrorCodeById& dictionary, MirrorLatestByCode& latest,
                                          const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                                          std::string* why = nullptr);
+// The same through the market's row index (see MirrorRowIndex).
+MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::BSONObj& document,
+                                         MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                         const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                         MirrorRowIndex& index, std::string* why = nullptr);
 
 // Decodes a delta of `market`: every column is decoded first; then each row
 // whose id is in the dictionary and whose code has a snapshot in `latest`
@@ -198,6 +253,10 @@ MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSON
                                      const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
                                      const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                                      std::string* why = nullptr);
+MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSONObj& document,
+                                     const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                     const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                     MirrorRowIndex& index, std::string* why = nullptr);
 
 // The whole road of one push: openMirrorPush, then the full-image or delta
 // decoder. `out` is cleared first. What the client's processMarketFeedra does.
@@ -207,5 +266,9 @@ MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONO
                                     MirrorCodeById& dictionary, MirrorLatestByCode& latest,
                                     const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                                     std::string* why = nullptr);
+MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                    MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                    const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                    MirrorRowIndex& index, std::string* why = nullptr);
 
 }  // namespace feedra

@@ -185,6 +185,9 @@ protected:
 
     LatestStore m_mapLatest;
     CodeDictionary m_mapCodeById;
+    // market -> the index of that market's two tables above, which the
+    // decoders keep: a row finds its code and stored snapshot in one lookup.
+    boost::unordered_map<std::string, MirrorRowIndex> m_mapRowIndex;
     boost::shared_ptr<net::RPCClient> m_spRpcClient;
     std::map<std::string, int64> m_mapMirrorSeq;
     int64 m_nLastSubId = 0;

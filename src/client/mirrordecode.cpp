@@ -710,26 +710,53 @@ bool isTraceMarket(const std::string& market) { return market == "SGT" || market
 
 // Where the rows of a block go: the code of the row's id (null for an id
 // not in the dictionary) and the code's entry of the store (null when the
-// store has none yet). Looked up for a whole block before its rows are built,
-// so that the lookups, independent of each other, overlap their cache misses.
-// The pointers stay valid when the store grows: its elements never move.
+// store has none yet); when the store has one, `code` is that entry's key.
+// Looked up for a whole block before its rows are built, so that the
+// lookups, independent of each other, overlap their cache misses. The
+// pointers stay valid when the tables grow: their elements never move.
 struct RowTarget {
     const std::string* code;
     std::shared_ptr<FeedraAllData>* slot;
 };
 
 void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
-                size_t prefetchLines, RowTarget* targets) {
-    // In three passes over the block, so that each pass's lookups (whose
-    // cache misses dominate) are independent and run side by side.
-    for (size_t i = 0; i < block; ++i) {
-        const MirrorCodeById::const_iterator known = dictionary.find(ids.at(i));
-        targets[i] = RowTarget{known == dictionary.end() ? nullptr : &known->second, nullptr};
+                MirrorRowIndex* index, size_t prefetchLines, RowTarget* targets) {
+    // In passes over the block, so that each pass's lookups (whose cache
+    // misses dominate) are independent and run side by side.
+    bool missed = true;
+    if (index) {
+        missed = false;
+        for (size_t i = 0; i < block; ++i) {
+            const MirrorRowIndex::Entry* e = index->find(ids.at(i));
+            if (e && e->held) {
+                targets[i] = RowTarget{&e->held->first, &e->held->second};
+                __builtin_prefetch(e->held);
+            } else {
+                targets[i] = RowTarget{nullptr, nullptr};
+                missed = true;
+            }
+        }
+    } else {
+        for (size_t i = 0; i < block; ++i) targets[i] = RowTarget{nullptr, nullptr};
     }
-    for (size_t i = 0; i < block; ++i) {
-        if (targets[i].code == nullptr) continue;
-        const MirrorLatestByCode::iterator held = latest.find(*targets[i].code);
-        if (held != latest.end()) targets[i].slot = &held->second;
+    if (missed) {
+        // Rows the index does not know (or every row, without an index).
+        for (size_t i = 0; i < block; ++i) {
+            if (targets[i].slot) continue;
+            const MirrorCodeById::const_iterator known = dictionary.find(ids.at(i));
+            if (known != dictionary.end()) targets[i].code = &known->second;
+        }
+        for (size_t i = 0; i < block; ++i) {
+            if (targets[i].slot || !targets[i].code) continue;
+            const MirrorLatestByCode::iterator held = latest.find(*targets[i].code);
+            MirrorLatestByCode::value_type* entry = held == latest.end() ? nullptr : &*held;
+            if (index) {
+                MirrorRowIndex::Entry& e = index->add(ids.at(i));
+                e.code = targets[i].code;
+                e.held = entry;
+            }
+            if (entry) targets[i] = RowTarget{&entry->first, &entry->second};
+        }
     }
     // The snapshot each row replaces (full image) or copies (delta).
     for (size_t i = 0; i < block; ++i) {
@@ -737,6 +764,15 @@ void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionar
         const char* snapshot = reinterpret_cast<const char*>(targets[i].slot->get());
         for (size_t line = 0; line < prefetchLines; ++line) __builtin_prefetch(snapshot + 64 * line);
     }
+}
+
+// Sets the dictionary's code of `id`. When the code changes, what the index
+// knew of the id's store entry belonged to the old code: forgotten.
+void setCode(MirrorCodeById& dictionary, MirrorRowIndex* index, int32 id, const char* text, size_t length) {
+    std::string& code = dictionary[id];
+    if (index && (code.size() != length || std::memcmp(code.data(), text, length) != 0))
+        if (MirrorRowIndex::Entry* e = index->find(id)) e->held = nullptr;
+    code.assign(text, length);
 }
 
 // Stores `snapshot` in `slot` (the code's entry of the store) and in `out`.
@@ -755,11 +791,53 @@ void putSnapshot(std::shared_ptr<FeedraAllData>& slot, MirrorSnapshots& out, con
 
 }  // namespace
 
-MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::BSONObj& document,
-                                         MirrorCodeById& dictionary, MirrorLatestByCode& latest,
-                                         const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
-                                         std::string* why) {
+void MirrorRowIndex::bind(const MirrorCodeById& dictionary, const MirrorLatestByCode& latest) {
+    if (m_dictionary == &dictionary && m_latest == &latest) return;
+    m_entries.clear();
+    m_used = m_mask = 0;
+    m_shift = 32;
+    m_dictionary = &dictionary;
+    m_latest = &latest;
+}
+
+MirrorRowIndex::Entry& MirrorRowIndex::add(int32 id) {
+    if (Entry* e = find(id)) return *e;
+    if ((m_used + 1) * 2 > m_entries.size()) grow();  // at most half full
+    for (size_t at = slotOf(id);; at = (at + 1) & m_mask) {
+        Entry& e = m_entries[at];
+        if (!e.used) {
+            e.used = true;
+            e.id = id;
+            ++m_used;
+            return e;
+        }
+    }
+}
+
+void MirrorRowIndex::grow() {
+    const size_t capacity = m_entries.empty() ? 1024 : m_entries.size() * 2;
+    std::vector<Entry> old(capacity);
+    old.swap(m_entries);
+    m_mask = capacity - 1;
+    m_shift = 32;
+    for (size_t c = capacity; c > 1; c >>= 1) --m_shift;
+    for (const Entry& e : old) {
+        if (!e.used) continue;
+        size_t at = slotOf(e.id);
+        while (m_entries[at].used) at = (at + 1) & m_mask;
+        m_entries[at] = e;
+    }
+}
+
+namespace {
+
+// The decoders, with or without a row index.
+MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& document, MirrorCodeById& dictionary,
+                             MirrorLatestByCode& latest, const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                             MirrorRowIndex* index, std::string* why) {
     out.clear();
+    if (index) index->bind(dictionary, latest);
+    if (index) index->bind(dictionary, latest);
     std::string reason;
     int32 scratch[kBlockRows * kValuesPerRow];
 
@@ -781,7 +859,7 @@ MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::
             fillBlocks(columns, 2, block);
             for (size_t i = 0; i < block; ++i) {
                 const char* p = formatCodeInto(numbers.at(i), text + sizeof text);
-                dictionary[ids.at(i)].assign(p, size_t(text + sizeof text - p));
+                setCode(dictionary, index, ids.at(i), p, size_t(text + sizeof text - p));
             }
         }
     } else {
@@ -803,7 +881,7 @@ MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::
             fillBlocks(columns, 1, block);
             for (size_t i = 0; i < block; ++i) {
                 const bson::BSONElement& e = codes[start + i];
-                dictionary[ids.at(i)].assign(e.valuestr(), size_t(e.valuestrsize() - 1));
+                setCode(dictionary, index, ids.at(i), e.valuestr(), size_t(e.valuestrsize() - 1));
             }
         }
     }
@@ -832,7 +910,7 @@ MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::
     for (size_t start = 0; start < rows; start += kBlockRows) {
         const size_t block = std::min(kBlockRows, rows - start);
         fillBlocks(columns, columnCount, block);
-        lookUpRows(colI, block, dictionary, latest, 1, targets);
+        lookUpRows(colI, block, dictionary, latest, index, 1, targets);
         for (size_t i = 0; i < block; ++i) {
             if (targets[i].code == nullptr) continue;  // no snapshot under an unknown id
             const std::string& code = *targets[i].code;
@@ -863,17 +941,26 @@ MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::
                                          "bidPrice: %3% , lastprice: %4%, askPrice: %5% dTick : %6%  time: %7%") %
                            code % s->lastClose % s->bidPrices[0] % s->lastPrice % s->askPrices[0] % tick % s->time)
                               .str());
-            putSnapshot(targets[i].slot ? *targets[i].slot : latest[code], out, code, std::move(s));
+            std::shared_ptr<FeedraAllData>* slot = targets[i].slot;
+            if (slot == nullptr) {
+                // The code's first snapshot: its entry of the store is made,
+                // and the index learns it.
+                MirrorLatestByCode::value_type& entry = *latest.emplace(code, std::shared_ptr<FeedraAllData>()).first;
+                slot = &entry.second;
+                if (index)
+                    if (MirrorRowIndex::Entry* e = index->find(colI.at(i))) e->held = &entry;
+            }
+            putSnapshot(*slot, out, code, std::move(s));
         }
     }
     return MirrorDecodeStatus::Ok;
 }
 
-MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSONObj& document,
-                                     const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
-                                     const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
-                                     std::string* why) {
+MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& document, const MirrorCodeById& dictionary,
+                         MirrorLatestByCode& latest, const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                         MirrorRowIndex* index, std::string* why) {
     out.clear();
+    if (index) index->bind(dictionary, latest);
     std::string reason;
     bson::BSONObj c;
     size_t rows = 0;
@@ -895,7 +982,7 @@ MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSON
     for (size_t start = 0; start < rows; start += kBlockRows) {
         const size_t block = std::min(kBlockRows, rows - start);
         fillBlocks(columns, columnCount, block);
-        lookUpRows(colI, block, dictionary, latest, (sizeof(FeedraAllData) + 63) / 64, targets);
+        lookUpRows(colI, block, dictionary, latest, index, (sizeof(FeedraAllData) + 63) / 64, targets);
         for (size_t i = 0; i < block; ++i) {
             if (targets[i].slot == nullptr) continue;  // an unknown id, or a code without a snapshot
             const std::string& code = *targets[i].code;
@@ -946,10 +1033,9 @@ MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSON
     return MirrorDecodeStatus::Ok;
 }
 
-MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONObj& push,
-                                    MirrorCodeById& dictionary, MirrorLatestByCode& latest,
-                                    const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
-                                    std::string* why) {
+MirrorDecodeStatus wholePush(const std::string& market, const bson::BSONObj& push, MirrorCodeById& dictionary,
+                             MirrorLatestByCode& latest, const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                             MirrorRowIndex* index, std::string* why) {
     out.clear();
     std::vector<unsigned char> buffer;
     bson::BSONObj document;
@@ -959,8 +1045,52 @@ MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONO
         return opened;
     }
     if (isMirrorFullImage(document))
-        return decodeMirrorFullImage(market, document, dictionary, latest, priceTick, out, why);
-    return decodeMirrorDelta(market, document, dictionary, latest, priceTick, out, why);
+        return fullImage(market, document, dictionary, latest, priceTick, out, index, why);
+    return delta(market, document, dictionary, latest, priceTick, out, index, why);
+}
+
+}  // namespace
+
+MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::BSONObj& document,
+                                         MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                         const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                         std::string* why) {
+    return fullImage(market, document, dictionary, latest, priceTick, out, nullptr, why);
+}
+
+MirrorDecodeStatus decodeMirrorFullImage(const std::string& market, const bson::BSONObj& document,
+                                         MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                         const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                         MirrorRowIndex& index, std::string* why) {
+    return fullImage(market, document, dictionary, latest, priceTick, out, &index, why);
+}
+
+MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSONObj& document,
+                                     const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                     const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                     std::string* why) {
+    return delta(market, document, dictionary, latest, priceTick, out, nullptr, why);
+}
+
+MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSONObj& document,
+                                     const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                     const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                     MirrorRowIndex& index, std::string* why) {
+    return delta(market, document, dictionary, latest, priceTick, out, &index, why);
+}
+
+MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                    MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                    const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                    std::string* why) {
+    return wholePush(market, push, dictionary, latest, priceTick, out, nullptr, why);
+}
+
+MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                    MirrorCodeById& dictionary, MirrorLatestByCode& latest,
+                                    const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
+                                    MirrorRowIndex& index, std::string* why) {
+    return wholePush(market, push, dictionary, latest, priceTick, out, &index, why);
 }
 
 }  // namespace feedra

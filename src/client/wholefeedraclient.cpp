@@ -528,7 +528,7 @@ MirrorDecodeStatus WholeFeedraClient::processMarketFeedra(const std::string& mar
 MirrorDecodeStatus WholeFeedraClient::processFirstMarketFeedra(const std::string& market,
                                                                bson::BSONObj& document, SnapshotMap& out) {
     MirrorDecodeStatus status = decodeMirrorFullImage(market, document, m_mapCodeById[market], m_mapLatest[market],
-                                                      guardedPriceTick(), out);
+                                                      guardedPriceTick(), out, m_mapRowIndex[market]);
     // A full image (even one whose rows proved malformed, since its dictionary
     // was taken) is a new base only when it decoded whole.
     if (status == MirrorDecodeStatus::Ok) m_mapWatch[market].stale = false;
@@ -545,7 +545,8 @@ MirrorDecodeStatus WholeFeedraClient::processSecondMarketFeedra(const std::strin
         requestFullImage(market);
         return MirrorDecodeStatus::Ok;
     }
-    return decodeMirrorDelta(market, document, m_mapCodeById[market], m_mapLatest[market], guardedPriceTick(), out);
+    return decodeMirrorDelta(market, document, m_mapCodeById[market], m_mapLatest[market], guardedPriceTick(), out,
+                             m_mapRowIndex[market]);
 }
 
 // The host's price-tick function as the decoders call it: should the host

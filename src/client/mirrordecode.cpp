@@ -173,12 +173,14 @@ FEEDRA_AVX2 size_t unpackAvx2(const unsigned char* data, size_t fastEnd, UnpackS
                     _mm256_cmpeq_epi32(_mm256_and_si256(bits, signBit[g]), _mm256_setzero_si256());
                 v = _mm256_sub_epi32(_mm256_xor_si256(v, negative), negative);
             }
-            if (Cumulative)
-                part[g] = prefixSum8(v);  // the running value is added below
-            else
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8 * g), v);
+            part[g] = Cumulative ? prefixSum8(v) : v;  // the running value is added below
         }
-        if (Cumulative) {
+        if (!Cumulative) {
+            // Stored after the batch's gathers, which then do not wait behind
+            // the stores.
+            for (size_t g = 0; g < groups; ++g)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8 * g), part[g]);
+        } else {
             // After the batch's gathers, so that their latency stays off the
             // chain of running values.
             for (size_t g = 0; g < groups; ++g) {

@@ -1,11 +1,12 @@
 // Converting a year of one-minute bars of a stock (242 trading days of 240
-// bars) to 5-minute, day and week bars, beside a plain pass over the same
-// bars (the least any conversion must do) and beside pandas resampling the
-// same series (timed by its own script, best of seven). The ratios are
-// printed at the end.
+// bars) to 5-minute, day and week bars, beside pandas resampling the same
+// series and beside a plain pass over the same bars (the least any
+// conversion must do), each interleaved with its baseline in one run. The
+// ratios are printed at the end beside their goals.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -72,95 +73,143 @@ CycleConvertor& converter() {
     return *c;
 }
 
-void BM_PlainPass(benchmark::State& state) {
-    const auto& in = yearOfMinutes();
-    for (auto _ : state) {
-        int64 volume = 0;
-        double high = 0;
-        for (const auto& b : in) {
-            volume += b.volume;
-            if (b.highPrice > high) high = b.highPrice;
-        }
-        benchmark::DoNotOptimize(volume);
-        benchmark::DoNotOptimize(high);
+// The plain pass: volume and high of every bar, the least any conversion
+// must do.
+void plainPass() {
+    int64 volume = 0;
+    double high = 0;
+    for (const auto& b : yearOfMinutes()) {
+        volume += b.volume;
+        if (b.highPrice > high) high = b.highPrice;
     }
-    state.SetItemsProcessed(state.iterations() * in.size());
+    benchmark::DoNotOptimize(volume);
+    benchmark::DoNotOptimize(high);
 }
 
-void convertValue(benchmark::State& state, int64 target, CycleMark mark) {
-    const auto& in = yearOfMinutes();
-    std::shared_ptr<TSMRequest> request = std::make_shared<TSMRequest>();
+std::shared_ptr<TSMRequest>& request() {
+    static std::shared_ptr<TSMRequest> r = std::make_shared<TSMRequest>();
+    return r;
+}
+
+const std::vector<std::shared_ptr<FeedraBase>>& sharedMinutes() {
+    static const std::vector<std::shared_ptr<FeedraBase>> records = [] {
+        std::vector<std::shared_ptr<FeedraBase>> out;
+        for (const auto& b : yearOfMinutes()) out.push_back(std::make_shared<KLineData>(b));
+        return out;
+    }();
+    return records;
+}
+
+// One conversion of the year into `out`, kept between calls as a host that
+// converts again and again would keep it.
+struct ValueConversion {
+    int64 target;
+    CycleMark mark;
     std::vector<KLineData> out;
-    for (auto _ : state) {
-        int r = converter().convert(in, out, "SH", "600000", kMin, target, mark, request);
+    void operator()() {
+        int r = converter().convert(yearOfMinutes(), out, "SH", "600000", kMin, target, mark, request());
         benchmark::DoNotOptimize(r);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["bars_out"] = static_cast<double>(out.size());
-    state.SetItemsProcessed(state.iterations() * in.size());
-}
+};
 
-void BM_Convert5Min(benchmark::State& s) { convertValue(s, 5 * kMin, CycleMark::MultiMinute); }
-void BM_ConvertDay(benchmark::State& s) { convertValue(s, kDay, CycleMark::MultiMinute); }
-void BM_ConvertWeek(benchmark::State& s) { convertValue(s, 7 * kDay, CycleMark::Week); }
-
-void BM_Convert5MinShared(benchmark::State& state) {
-    std::vector<std::shared_ptr<FeedraBase>> in;
-    for (const auto& b : yearOfMinutes()) in.push_back(std::make_shared<KLineData>(b));
-    std::shared_ptr<TSMRequest> request = std::make_shared<TSMRequest>();
+struct SharedConversion {
+    int64 target;
+    CycleMark mark;
     std::vector<std::shared_ptr<FeedraBase>> out;
-    for (auto _ : state) {
-        int r = converter().convert(in, out, "SH", "600000", kMin, 5 * kMin, CycleMark::MultiMinute,
-                                    request);
+    void operator()() {
+        int r = converter().convert(sharedMinutes(), out, "SH", "600000", kMin, target, mark, request());
         benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(out.data());
     }
-    state.SetItemsProcessed(state.iterations() * in.size());
+};
+
+// pandas on the same bars, in a process of its own that lives through the
+// run; null when the interpreter or pandas is missing.
+feedra_testing::OraclePeer* pandasPeer() {
+    static feedra_testing::OraclePeer* peer = [] {
+        auto* p = new feedra_testing::OraclePeer();
+        std::ostringstream in;
+        in.precision(17);
+        for (const auto& b : yearOfMinutes())
+            in << b.time << ' ' << b.openPrice << ' ' << b.highPrice << ' ' << b.lowPrice << ' '
+               << b.closePrice << ' ' << b.volume << ' ' << b.amount << '\n';
+        in << "end\n";
+        if (!p->start("bar_resample_peer.py") || !p->send(in.str())) {
+            delete p;
+            return static_cast<feedra_testing::OraclePeer*>(nullptr);
+        }
+        return p;
+    }();
+    return peer;
 }
 
-BENCHMARK(BM_PlainPass)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Convert5Min)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ConvertDay)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ConvertWeek)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Convert5MinShared)->Unit(benchmark::kMicrosecond);
-
-// pandas' best time (ns) for each conversion of the same bars; empty when
-// the interpreter or pandas is missing.
-std::map<std::string, double> pandasTimes() {
-    std::ostringstream in;
-    in.precision(17);
-    for (const auto& b : yearOfMinutes())
-        in << b.time << ' ' << b.openPrice << ' ' << b.highPrice << ' ' << b.lowPrice << ' '
-           << b.closePrice << ' ' << b.volume << ' ' << b.amount << '\n';
-    auto r = feedra_testing::runOracle("bar_resample_timing.py", {}, in.str());
-    std::map<std::string, double> times;
-    if (r.status != 0) return times;
-    std::istringstream out(r.output);
-    std::string name;
-    double ns = 0, bars = 0;
-    while (out >> name >> ns >> bars) times[name] = ns;
-    return times;
+// One pandas conversion: its own time in ns, -1 when it failed.
+double pandasOnce(const char* name) {
+    feedra_testing::OraclePeer* peer = pandasPeer();
+    std::string line;
+    if (!peer || !peer->send(std::string(name) + "\n") || !peer->readLine(line)) return -1;
+    return std::strtod(line.c_str(), nullptr);
 }
+
+template <typename Conversion>
+void besidePandas(benchmark::State& state, Conversion conversion, const char* name) {
+    feedra_testing::interleaveTimed(state, [&] { conversion(); }, [name] { return pandasOnce(name); });
+    state.counters["bars_out"] = static_cast<double>(conversion.out.size());
+}
+
+template <typename Conversion>
+void besidePlainPass(benchmark::State& state, Conversion conversion) {
+    feedra_testing::interleave(state, [&] { conversion(); }, plainPass);
+}
+
+void BM_Convert5MinVsPandas(benchmark::State& s) {
+    besidePandas(s, ValueConversion{5 * kMin, CycleMark::MultiMinute, {}}, "5min");
+}
+void BM_ConvertDayVsPandas(benchmark::State& s) {
+    besidePandas(s, ValueConversion{kDay, CycleMark::MultiMinute, {}}, "day");
+}
+void BM_ConvertWeekVsPandas(benchmark::State& s) {
+    besidePandas(s, ValueConversion{7 * kDay, CycleMark::Week, {}}, "week");
+}
+void BM_Convert5MinSharedVsPandas(benchmark::State& s) {
+    besidePandas(s, SharedConversion{5 * kMin, CycleMark::MultiMinute, {}}, "5min");
+}
+void BM_Convert5MinVsPlainPass(benchmark::State& s) {
+    besidePlainPass(s, ValueConversion{5 * kMin, CycleMark::MultiMinute, {}});
+}
+void BM_ConvertDayVsPlainPass(benchmark::State& s) {
+    besidePlainPass(s, ValueConversion{kDay, CycleMark::MultiMinute, {}});
+}
+void BM_ConvertWeekVsPlainPass(benchmark::State& s) {
+    besidePlainPass(s, ValueConversion{7 * kDay, CycleMark::Week, {}});
+}
+void BM_Convert5MinSharedVsPlainPass(benchmark::State& s) {
+    besidePlainPass(s, SharedConversion{5 * kMin, CycleMark::MultiMinute, {}});
+}
+
+BENCHMARK(BM_Convert5MinVsPandas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertDayVsPandas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertWeekVsPandas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert5MinSharedVsPandas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert5MinVsPlainPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertDayVsPlainPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertWeekVsPlainPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Convert5MinSharedVsPlainPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     feedra_testing::RatioReporter reporter;
     if (!feedra_testing::runBenchmarks(argc, argv, reporter)) return 1;
-    const std::map<std::string, double>& t = reporter.nsPerIteration;
     std::printf("input: %zu one-minute bars\n", yearOfMinutes().size());
-    const std::map<std::string, double> pandas = pandasTimes();
-    if (pandas.empty()) std::printf("pandas baseline unavailable (%s)\n", "bar_resample_timing.py failed");
-    const std::pair<const char*, const char*> rows[] = {
-        {"BM_Convert5Min", "5min"}, {"BM_ConvertDay", "day"}, {"BM_ConvertWeek", "week"},
-        {"BM_Convert5MinShared", "5min"}};
-    for (const auto& row : rows) {
-        auto ours = t.find(row.first);
-        if (ours == t.end()) continue;
-        reporter.printTimeRatio(row.first, "BM_PlainPass");
-        auto p = pandas.find(row.second);
-        if (p != pandas.end() && ours->second > 0)
-            std::printf("ratio pandas %s / %s: %.1f (pandas %.0f us)\n", row.second, row.first,
-                        p->second / ours->second, p->second / 1000);
-    }
+    if (!pandasPeer()) std::printf("pandas baseline unavailable (bar_resample_peer.py did not start)\n");
+    reporter.printSpeedup("BM_Convert5MinVsPandas", "pandas / 5-minute bars, value form", ">= 20");
+    reporter.printSpeedup("BM_Convert5MinSharedVsPandas", "pandas / 5-minute bars, shared form", ">= 20");
+    reporter.printSpeedup("BM_ConvertDayVsPandas", "pandas / day bars, value form", "none set");
+    reporter.printSpeedup("BM_ConvertWeekVsPandas", "pandas / week bars, value form", "none set");
+    for (const char* name : {"BM_Convert5MinVsPlainPass", "BM_ConvertDayVsPlainPass",
+                             "BM_ConvertWeekVsPlainPass", "BM_Convert5MinSharedVsPlainPass"})
+        reporter.printRatio(name, std::string(name + 3) + " (ours / plain pass)", "none set");
     return 0;
 }

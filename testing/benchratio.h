@@ -85,6 +85,22 @@ public:
         return true;
     }
 
+    // Prints "ratio <label>: S (goal G)" with S = 1 / the "ratio" counter of
+    // `name`: how many times faster ours is than the baseline, for goals
+    // written that way (e.g. ">= 20"). False when the benchmark did not run.
+    bool printSpeedup(const std::string& name, const std::string& label, const char* goal) const {
+        auto r = ratio.find(name);
+        if (r == ratio.end() || r->second <= 0) return false;
+        std::printf("ratio %s: %.1f (goal %s)", label.c_str(), 1 / r->second, goal);
+        auto runs = ratioRuns.find(name);
+        if (runs != ratioRuns.end() && runs->second.size() > 1) {
+            auto mm = std::minmax_element(runs->second.begin(), runs->second.end());
+            if (*mm.first > 0) std::printf(", runs %.1f to %.1f", 1 / *mm.second, 1 / *mm.first);
+        }
+        std::printf("\n");
+        return true;
+    }
+
 private:
     void keep(const Run& run, const std::string& name) {
         nsPerIteration[name] = run.GetAdjustedRealTime() *
@@ -164,6 +180,54 @@ void interleave(benchmark::State& state, Ours ours, Base base, long batch = 0, d
     state.counters["ratio"] = detail::median(ratios);
     state.counters["ours_ns"] = calls > 0 ? oursNs / calls : 0;
     state.counters["base_ns"] = calls > 0 ? baseNs / calls : 0;
+}
+
+// Like interleave, for a baseline that runs in another process and times
+// itself: `base()` runs it once and returns its own time in ns (negative when
+// it failed), so that the round trip to the process is not counted against
+// it. Each round runs `ours` back to back for about as long as one baseline
+// call, then the baseline once, the side that goes first alternating from
+// round to round. The counter "ratio" is the median of the rounds' ratios of
+// the time of one call, ours / base; "ours_ns" and "base_ns" are the means.
+template <class Ours, class Base>
+void interleaveTimed(benchmark::State& state, Ours ours, Base base) {
+    ours();
+    const double first = base();
+    if (first < 0) {
+        state.SkipWithError("baseline unavailable");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    long batch = 1;
+    while (batch < (1L << 24) && detail::timeBatch(ours, batch) < first) batch *= 2;
+    std::vector<double> ratios;
+    double oursNs = 0, baseNs = 0;
+    bool oursFirst = true;
+    bool failed = false;
+    for (auto _ : state) {
+        double a, b;
+        if (oursFirst) {
+            a = detail::timeBatch(ours, batch);
+            b = base();
+        } else {
+            b = base();
+            a = detail::timeBatch(ours, batch);
+        }
+        oursFirst = !oursFirst;
+        if (b <= 0) {
+            failed = true;
+            continue;
+        }
+        oursNs += a;
+        baseNs += b;
+        ratios.push_back(a / static_cast<double>(batch) / b);
+    }
+    if (failed) state.SkipWithError("baseline failed");
+    const double rounds = static_cast<double>(ratios.size());
+    state.counters["ratio"] = detail::median(ratios);
+    state.counters["ours_ns"] = rounds > 0 ? oursNs / (rounds * static_cast<double>(batch)) : 0;
+    state.counters["base_ns"] = rounds > 0 ? baseNs / rounds : 0;
 }
 
 // interleave() for two ways of building one document: each call makes a

@@ -74,6 +74,73 @@ OracleResult runOracle(const std::string& script, const std::vector<std::string>
     return result;
 }
 
+bool OraclePeer::start(const std::string& script, const std::vector<std::string>& args) {
+    if (m_pid > 0) return false;
+    std::string path = sourceDir() + "/tests/python/" + script;
+    std::vector<std::string> argv_s{FEEDRA_PYTHON, path};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    int in[2], out[2];
+    if (pipe(in) != 0) return false;
+    if (pipe(out) != 0) { close(in[0]); close(in[1]); return false; }
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+        return false;
+    }
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    signal(SIGPIPE, SIG_IGN);
+    m_pid = pid;
+    m_in = in[1];
+    m_out = out[0];
+    return true;
+}
+
+bool OraclePeer::send(const std::string& text) {
+    size_t written = 0;
+    while (m_in >= 0 && written < text.size()) {
+        ssize_t w = write(m_in, text.data() + written, text.size() - written);
+        if (w > 0) written += static_cast<size_t>(w);
+        else if (w < 0 && errno != EINTR) return false;
+    }
+    return m_in >= 0;
+}
+
+bool OraclePeer::readLine(std::string& line) {
+    for (;;) {
+        size_t eol = m_buffer.find('\n');
+        if (eol != std::string::npos) {
+            line.assign(m_buffer, 0, eol);
+            m_buffer.erase(0, eol + 1);
+            return true;
+        }
+        if (m_out < 0) return false;
+        char buf[4096];
+        ssize_t r = read(m_out, buf, sizeof buf);
+        if (r > 0) m_buffer.append(buf, static_cast<size_t>(r));
+        else if (r == 0 || errno != EINTR) return false;
+    }
+}
+
+OraclePeer::~OraclePeer() {
+    if (m_in >= 0) close(m_in);
+    if (m_out >= 0) close(m_out);
+    if (m_pid > 0) {
+        int status = 0;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+}
+
 std::string toHex(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
     std::string out;

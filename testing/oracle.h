@@ -18,6 +18,31 @@ struct OracleResult {
 OracleResult runOracle(const std::string& script, const std::vector<std::string>& args = {},
                        const std::string& input = std::string());
 
+// A Python script of tests/python kept running beside the caller, spoken to
+// line by line over its standard input and output: for baselines that must
+// run interleaved with the code they are compared with. Used by one thread.
+class OraclePeer {
+public:
+    OraclePeer() = default;
+    OraclePeer(const OraclePeer&) = delete;
+    OraclePeer& operator=(const OraclePeer&) = delete;
+    // Closes the script's input and waits for it to end.
+    ~OraclePeer();
+
+    // Starts tests/python/<script>; false when it could not be started.
+    bool start(const std::string& script, const std::vector<std::string>& args = {});
+    // Writes all of `text` to the script; false once the script is gone.
+    bool send(const std::string& text);
+    // Reads one line (without its newline); false at the end of the output.
+    bool readLine(std::string& line);
+    bool running() const { return m_pid > 0; }
+
+private:
+    int m_pid = -1;
+    int m_in = -1, m_out = -1;
+    std::string m_buffer;
+};
+
 // The source tree's root, for fixtures and scripts.
 std::string sourceDir();
 

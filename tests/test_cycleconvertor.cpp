@@ -4,11 +4,13 @@
 // own stamping rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "feedra/cycleconvertor.h"
@@ -196,6 +198,8 @@ protected:
 // The layouts of the tags of one day D, for stock and futures sections.
 TEST_F(CycleConvertorTest, TagLayoutsAlongTheSections) {
     const int D = 20240103;
+    const std::vector<std::pair<int, int>> middleBreak = {{93000, 103000}, {104000, 113000}, {130000, 150000}};
+    const std::vector<std::pair<int, int>> evening = {{90000, 150000}, {160000, 230000}};
     struct Case {
         std::string market;
         const std::vector<std::pair<int, int>>* hours;
@@ -213,6 +217,14 @@ TEST_F(CycleConvertorTest, TagLayoutsAlongTheSections) {
           at(D, 150000)}},
         {"SHFE", &kFuturesHours, 90 * kMin,
          {at(D - 1, 223000), at(D, 100000), at(D, 134500), at(D, 150000)}},
+        // The rest of a period runs on from the next open; only the last
+        // section's close is the day's close.
+        {"SH", &middleBreak, 60 * kMin, {at(D, 103000), at(D, 131000), at(D, 141000), at(D, 150000)}},
+        // An evening section after the day session: 13 hourly bars.
+        {"SGE", &evening, 60 * kMin,
+         {at(D, 100000), at(D, 110000), at(D, 120000), at(D, 130000), at(D, 140000), at(D, 150000),
+          at(D, 170000), at(D, 180000), at(D, 190000), at(D, 200000), at(D, 210000), at(D, 220000),
+          at(D, 230000)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.market + " " + std::to_string(c.period / kMin));
@@ -351,26 +363,144 @@ TEST_F(CycleConvertorTest, MinuteBarsOnEverySessionShape) {
     }
 }
 
-// The bars the sessions give, by hand: no bar on a day without a
-// session, and every minute of a night in some bar.
-TEST_F(CycleConvertorTest, NightTailsJoinTheNextTradingDay) {
-    const Hours night = {{210000, 230000}};
-    const Hours day = {{90000, 101500}, {103000, 113000}, {133000, 150000}};
-    Hours all = night;
-    all.insert(all.end(), day.begin(), day.end());
-    useSections(all);
+// Shared form: a group whose first or last record is not a bar makes no bar,
+// records of another kind inside a group count nothing, and buy/sell requests
+// sum their own records per group.
+TEST_F(CycleConvertorTest, SharedMinuteGroupsOfMixedKinds) {
+    useSections(kStockHours);
     BarMaker maker;
-    std::vector<KLineData> in;
-    appendTradingDay(in, maker, 20240105, night, 20240108, day);  // Friday night, Monday
-    std::vector<KLineData> out;
-    ASSERT_EQ(conv.convert(in, out, "SHFE", "rb", kMin, 90 * kMin, CycleMark::MultiMinute, request), 0);
-    ASSERT_GE(out.size(), 2u);
-    EXPECT_EQ(out[0].time, at(20240105, 223000));
-    EXPECT_EQ(out[1].time, at(20240108, 100000));
-    int64 minutes = 0;
-    for (size_t i = 90; i < 180; ++i) minutes += in[i].volume;
-    EXPECT_EQ(out[1].volume, minutes);  // 22:31-23:00 and 09:01-10:00
-    for (const auto& b : out) EXPECT_NE(b.time / kDay % 7, 2) << b.time;  // no Saturday
+    std::vector<KLineData> bars;
+    appendMinuteBars(bars, maker, 20240103, kStockHours);  // 240 bars, 48 groups of 5
+    auto in = share(bars);
+    auto buySell = [](int64 t, int64 a, int64 b) {
+        auto r = std::make_shared<BuySellData>();
+        r->time = t;
+        r->value0 = a;
+        r->value1 = b;
+        return r;
+    };
+    for (size_t i : {0, 7, 14}) in[i] = buySell(bars[i].time, 1, 2);  // first, middle, last
+    std::vector<std::shared_ptr<FeedraBase>> out;
+    ASSERT_EQ(conv.convert(in, out, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute, request), 0);
+    std::vector<KLineData> want;
+    ASSERT_EQ(conv.convert(bars, want, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute, request), 0);
+    ASSERT_EQ(want.size(), 48u);
+    // Group 1 (bars 5 to 9) without bar 7.
+    KLineData& g1 = want[1];
+    g1.highPrice = std::max({bars[5].highPrice, bars[6].highPrice, bars[8].highPrice, bars[9].highPrice});
+    g1.lowPrice = std::min({bars[5].lowPrice, bars[6].lowPrice, bars[8].lowPrice, bars[9].lowPrice});
+    g1.volume -= bars[7].volume;
+    g1.amount = bars[5].amount + bars[6].amount + bars[8].amount + bars[9].amount;
+    want.erase(want.begin() + 2);  // group 2 ends with a buy/sell record
+    want.erase(want.begin());      // group 0 starts with one
+    expectSameBars(unshare(out), want, "mixed kinds");
+
+    // A buy/sell request over buy/sell records.
+    std::vector<std::shared_ptr<FeedraBase>> totals;
+    for (size_t i = 0; i < bars.size(); ++i)
+        totals.push_back(buySell(bars[i].time, static_cast<int64>(i), 2 * static_cast<int64>(i)));
+    auto buySellRequest = std::make_shared<TSMRequest>();
+    buySellRequest->meta.type = 4002;
+    out.clear();
+    ASSERT_EQ(conv.convert(totals, out, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute,
+                           buySellRequest),
+              0);
+    ASSERT_EQ(out.size(), 48u);
+    for (size_t g = 0; g < out.size(); ++g) {
+        auto* r = dynamic_cast<BuySellData*>(out[g].get());
+        ASSERT_NE(r, nullptr) << g;
+        const int64 sum = static_cast<int64>(25 * g + 10);  // 5g + (5g+1) + ... + (5g+4)
+        EXPECT_EQ(r->time, bars[5 * g + 4].time) << g;
+        EXPECT_EQ(r->value0, sum) << g;
+        EXPECT_EQ(r->value1, 2 * sum) << g;
+    }
+}
+
+// The records a conversion makes are the caller's: each lives as long as
+// someone holds it (and no longer: a weak pointer expires), past the
+// converter and the output, and may be released on any thread.
+TEST_F(CycleConvertorTest, SharedRecordsOutliveTheConversion) {
+    BarMaker maker;
+    std::vector<KLineData> bars;
+    for (int d : {20240102, 20240103, 20240104}) appendMinuteBars(bars, maker, d, kStockHours);
+    std::vector<KLineData> want;
+    std::shared_ptr<FeedraBase> kept;
+    std::weak_ptr<FeedraBase> dropped;
+    std::vector<std::shared_ptr<FeedraBase>> mine, theirs;
+    {
+        CycleConvertor c;
+        c.setQuoteSub(std::make_shared<FixedSections>(sectionsOn(20240102, kStockHours)));
+        ASSERT_EQ(c.convert(bars, want, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute, request), 0);
+        std::vector<std::shared_ptr<FeedraBase>> out;
+        ASSERT_EQ(c.convert(share(bars), out, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute,
+                            request),
+                  0);
+        ASSERT_EQ(out.size(), want.size());
+        kept = out[37];
+        dropped = out[38];
+        EXPECT_EQ(kept.use_count(), 2);
+        for (size_t i = 0; i < out.size(); ++i) (i % 2 ? mine : theirs).push_back(out[i]);
+    }
+    EXPECT_FALSE(dropped.expired());
+    std::thread other([&theirs] { theirs.clear(); });
+    mine.clear();
+    other.join();
+    EXPECT_TRUE(dropped.expired());
+    ASSERT_EQ(kept.use_count(), 1);
+    expectSameBars(unshare({kept}), {want[37]}, "kept record");
+}
+
+// Friday nights by hand: no bar on a day without a session, and the night's
+// tail joins Monday's first bar, for a night that ends before midnight and
+// one that runs past it.
+TEST_F(CycleConvertorTest, NightTailsJoinTheNextTradingDay) {
+    const Hours day = {{90000, 101500}, {103000, 113000}, {133000, 150000}};
+    struct Case {
+        Hours night;
+        int64 period;
+        std::vector<int64> firstTimes;  // the night's bars and Monday's first
+        size_t tailMinutes;             // of the night in Monday's first bar
+    } cases[] = {
+        {{{210000, 230000}}, 90 * kMin, {at(20240105, 223000), at(20240108, 100000)}, 30},
+        {{{210000, 23000}}, 60 * kMin,
+         {at(20240105, 220000), at(20240105, 230000), at(20240106, 0), at(20240106, 10000),
+          at(20240106, 20000), at(20240108, 93000)},
+         30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.period / kMin) + " minutes");
+        Hours all = c.night;
+        all.insert(all.end(), day.begin(), day.end());
+        useSections(all);
+        BarMaker maker;
+        std::vector<KLineData> in;
+        appendTradingDay(in, maker, 20240105, c.night, 20240108, day);  // Friday night, Monday
+        const size_t nightMinutes = in.size() - 225;  // 225 day minutes
+        std::vector<KLineData> out;
+        ASSERT_EQ(conv.convert(in, out, "SHFE", "rb", kMin, c.period, CycleMark::MultiMinute, request), 0);
+        std::vector<std::shared_ptr<FeedraBase>> sharedOut;
+        ASSERT_EQ(conv.convert(share(in), sharedOut, "SHFE", "rb", kMin, c.period,
+                               CycleMark::MultiMinute, request),
+                  0);
+        expectSameBars(unshare(sharedOut), out, "shared form");
+        ASSERT_GT(out.size(), c.firstTimes.size());
+        for (size_t i = 0; i < c.firstTimes.size(); ++i) EXPECT_EQ(out[i].time, c.firstTimes[i]) << i;
+        // Monday's first bar: the night's tail and Monday's first minutes,
+        // one period in all.
+        const size_t from = nightMinutes - c.tailMinutes, to = from + c.period / kMin;
+        int64 volume = 0;
+        for (size_t i = from; i < to; ++i) volume += in[i].volume;
+        EXPECT_EQ(out[c.firstTimes.size() - 1].volume, volume);
+        // Nothing is stamped on the weekend but the night's own bars, and
+        // every minute is in some bar.
+        int64 total = 0, minutes = 0;
+        for (const auto& b : out) {
+            EXPECT_TRUE(b.time <= at(20240106, 23000) || b.time >= at(20240108, 0)) << b.time;
+            total += b.volume;
+        }
+        for (const auto& b : in) minutes += b.volume;
+        EXPECT_EQ(total, minutes);
+    }
 }
 
 // Calendar periods of day bars over years with Sundays, leap and non-leap
@@ -504,6 +634,86 @@ TEST_F(CycleConvertorTest, MultiDayGroups) {
             // The shared form cuts the same groups.
             std::vector<std::shared_ptr<FeedraBase>> sharedOut;
             ASSERT_EQ(conv.convert(share(in), sharedOut, "SH", "1", kDay, c.days * kDay,
+                                   CycleMark::MultiDay, request, c.breaks),
+                      0);
+            expectSameBars(unshare(sharedOut), out, "shared form");
+        }
+    }
+}
+
+// N-day groups of random series (holidays, long gaps, break dates on and off
+// the bars' days, before and after the series, under several keys), against
+// the groups the calendar gives, for bars stamped at 15:00 and at 00:00.
+TEST_F(CycleConvertorTest, MultiDayGroupsMatchTheCalendar) {
+    unsigned long long x = 0x5DEECE66DULL;
+    auto next = [&x](long long n) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<int64>(x % static_cast<unsigned long long>(n));
+    };
+    struct Case {
+        int64 days;
+        CycleConvertor::BreakMap breaks;
+        std::vector<int> dates;
+    };
+    std::vector<Case> cases;
+    std::ostringstream in;
+    for (int k = 0; k < 60; ++k) {
+        Case c;
+        c.days = 1 + next(7);
+        int64 t = at(20231201, 0) + next(400) * kDay;
+        const int64 start = t;
+        for (int n = 5 + static_cast<int>(next(50)); static_cast<int>(c.dates.size()) < n; t += kDay) {
+            const int weekday = utils::weekdayOf(t);
+            if (weekday == 0 || weekday == 6 || next(8) == 0) continue;  // weekends, holidays
+            if (next(40) == 0) t += (3 + next(10)) * kDay;               // a long closure
+            c.dates.push_back(utils::millisecondsToDate(t));
+        }
+        std::string list;
+        for (int b = 0, nb = static_cast<int>(next(5)); b < nb; ++b) {
+            const int date = utils::millisecondsToDate(start + (next(90) - 10) * kDay);
+            c.breaks[std::string(1, static_cast<char>('a' + next(3)))].push_back(date);
+            list += (list.empty() ? "" : ",") + std::to_string(date);
+        }
+        in << c.days << ' ' << (list.empty() ? "-" : list);
+        for (int d : c.dates) in << ' ' << d;
+        in << "\n";
+        cases.push_back(c);
+    }
+    auto r = feedra_testing::runOracle("day_group_oracle.py", {}, in.str());
+    ASSERT_EQ(r.status, 0) << "Python oracle missing or failed";
+    std::istringstream want(r.output);
+    for (const auto& c : cases) {
+        std::string line;
+        ASSERT_TRUE(std::getline(want, line));
+        std::vector<size_t> sizes;
+        std::istringstream f(line);
+        for (size_t n; f >> n;) sizes.push_back(n);
+        for (int stamp : {150000, 0}) {
+            SCOPED_TRACE(std::to_string(c.days) + " days from " + std::to_string(c.dates[0]) +
+                         (stamp ? " at 15:00" : " at 00:00"));
+            BarMaker maker;
+            std::vector<KLineData> bars;
+            for (int d : c.dates) bars.push_back(maker.make(at(d, stamp)));
+            std::vector<KLineData> out;
+            ASSERT_EQ(conv.convert(bars, out, "SH", "1", kDay, c.days * kDay, CycleMark::MultiDay,
+                                   request, c.breaks),
+                      0);
+            ASSERT_EQ(out.size(), sizes.size());
+            size_t last = 0;
+            int64 volume = 0;
+            for (size_t g = 0; g < sizes.size(); ++g) {
+                const size_t first = last;
+                last += sizes[g];
+                volume = 0;
+                for (size_t i = first; i < last; ++i) volume += bars[i].volume;
+                EXPECT_EQ(out[g].time, bars[last - 1].time) << g;
+                EXPECT_EQ(out[g].openPrice, bars[first].openPrice) << g;
+                EXPECT_EQ(out[g].volume, volume) << g;
+            }
+            std::vector<std::shared_ptr<FeedraBase>> sharedOut;
+            ASSERT_EQ(conv.convert(share(bars), sharedOut, "SH", "1", kDay, c.days * kDay,
                                    CycleMark::MultiDay, request, c.breaks),
                       0);
             expectSameBars(unshare(sharedOut), out, "shared form");

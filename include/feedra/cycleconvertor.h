@@ -117,11 +117,15 @@ public:
     //     it, the next weekday), so after a Friday or before a holiday its
     //     tail joins that day's first bar; bars that end within the night
     //     bear their mark on the night's own evening. The value form drops
-    //     the bars later than the last mark. The shared form starts a new bar only where the mark lies on
-    //     the same calendar day as the bar before it (any day for a foreign
-    //     market), drops a last group that has no mark, and for a target of
-    //     exactly 86400000 stamps every output record at 00:00 of its mark's
-    //     day (for the market "WP", 00:00 of the day before).
+    //     the bars later than the last mark. The shared form starts a new
+    //     bar only where the mark lies on the same calendar day as the bar
+    //     before it (any day for a foreign market), drops a last group that
+    //     has no mark, and for a target of exactly 86400000 stamps every
+    //     output record at 00:00 of its mark's day (for the market "WP",
+    //     00:00 of the day before). The shared form's bars are made a few
+    //     dozen to a 4 KiB block of memory: each is an ordinary shared
+    //     record (its own use count, released on any thread), and a block
+    //     returns to the heap when the last bar made in it is released.
     //   Day: `out` becomes a copy of `in` (the shared form holds the same
     //     records).
     //   Week, Month, Quarter, HalfYear, Year: one bar per calendar period,

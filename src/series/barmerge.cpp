@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <typeinfo>
 
+#include "barfold.h"
 #include "feedra/cycleconvertor.h"
 #include "seriesmath.h"
 
@@ -16,9 +16,8 @@ namespace {
 
 using series::saturatingAdd;
 
-// Record type codes of the shared-form kinds other than bars.
-constexpr int32 kBuySellType = 4002;
-constexpr int32 kPriceVolumeType = 4003;
+using series::kBuySellType;
+using series::kPriceVolumeType;
 
 template <typename Series>
 bool usableRange(const Series& in, uint64 from, uint64 to) {
@@ -26,43 +25,21 @@ bool usableRange(const Series& in, uint64 from, uint64 to) {
     return n != 0 && from < n && to != 0 && to <= n && to > from;
 }
 
+using series::asBar;
+using series::BarFold;
+
 // Folds the bars that `barAt` gives for the indices [from, to) (null: left
 // out) into one bar at `time`; `first` and `last` are the bars at from and at
 // to - 1.
 template <typename BarAt>
 void mergeBars(BarAt barAt, const KLineData& first, const KLineData& last, uint64 from, uint64 to,
                int64 time, KLineData& merged) {
-    double high = std::numeric_limits<double>::lowest();
-    double low = std::numeric_limits<double>::max();
-    int64 volume = 0;
-    double amount = 0;
+    BarFold fold;
     for (uint64 i = from; i < to; ++i) {
         const KLineData* bar = i == from ? &first : i + 1 == to ? &last : barAt(i);
-        if (!bar) continue;
-        if (bar->highPrice > high) high = bar->highPrice;
-        if (bar->lowPrice < low) low = bar->lowPrice;
-        volume = saturatingAdd(volume, bar->volume);
-        amount += bar->amount;
+        if (bar) fold.add(*bar);
     }
-    merged.time = time;
-    merged.openPrice = first.openPrice;
-    merged.highPrice = high;
-    merged.lowPrice = low;
-    merged.closePrice = last.closePrice;
-    merged.volume = volume;
-    merged.amount = amount;
-    merged.valueD = last.valueD;
-    merged.openInterest = last.openInterest;
-    merged.lastClose = first.lastClose;
-}
-
-// The record as a bar, or null. Bars are by far the most common records
-// here: their exact type is checked first, which costs a pointer compare
-// where a cast walks the class hierarchy.
-const KLineData* asBar(const FeedraBase* record) {
-    if (!record) return nullptr;
-    if (typeid(*record) == typeid(KLineData)) return static_cast<const KLineData*>(record);
-    return dynamic_cast<const KLineData*>(record);
+    fold.finish(first, last, time, merged);
 }
 
 // The level of a price: (p + 5e-8) * 1e6 truncated toward zero. A price whose

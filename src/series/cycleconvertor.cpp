@@ -8,7 +8,9 @@
 #include <limits>
 #include <memory>
 
+#include "barfold.h"
 #include "jxservice/stocktypecenter.h"
+#include "recordarena.h"
 #include "seriesmath.h"
 #include "utils/singleton.h"
 #include "utils/timeutil.h"
@@ -131,8 +133,12 @@ DayLayout layoutOf(const std::vector<std::pair<int64, int64>>& sections) {
 void layTags(const DayLayout& layout, int64 first, int64 last, int64 P, std::vector<int64>& tags) {
     const int64 dayStart = dayStartUtc8(first);
     const int64 dayLimit = dayStartUtc8(last) + 2 * kDayMs;
+    // A section of length L ends at most L / P + 2 bars of a day.
+    int64 perDay = 0;
+    for (const auto& s : layout) perDay += (s.second - s.first) / P + 2;
     tags.clear();
-    tags.reserve(static_cast<size_t>(std::min((dayLimit - dayStart) / P, kMaxTagReserve)));
+    tags.reserve(static_cast<size_t>(
+        std::min(((dayLimit - dayStart) / kDayMs + 1) * perDay, kMaxTagReserve)));
     const size_t lastSection = layout.size() - 1;
     for (int64 D = dayStart; D <= dayLimit; D += kDayMs) {
         int64 carry = 0;
@@ -211,6 +217,10 @@ public:
     int64 time(const Series& in, size_t i) const {
         return m_time.empty() ? timeOf(in[i]) : m_time[i];
     }
+    // The same, given bar i's own time.
+    int64 timeAt(size_t i, int64 own) const { return m_time.empty() ? own : m_time[i]; }
+    // The moved times of every bar, or null while no bar moves.
+    const int64* movedTimes() const { return m_time.empty() ? nullptr : m_time.data(); }
 
     // The stamp of a group ending at `tag` whose last bar is bar i.
     int64 stamp(int64 tag, size_t i) const {
@@ -375,7 +385,8 @@ struct CycleConvertor::Impl {
     static int prepareMins(CycleConvertor& self, const Series& in, Series& out,
                            const std::string& market, const std::string& code,
                            int64 targetPeriod, std::unique_ptr<NightMap>& night,
-                           std::vector<int64>& tags, std::vector<int64>::const_iterator& it) {
+                           std::vector<int64>& tags, std::vector<int64>::const_iterator& it,
+                           bool keepOld = false) {
         if (in.empty() || !validPeriod(targetPeriod) || !self.m_pQuoteSub) return 2;
         const std::vector<std::pair<int64, int64>> sections =
             self.m_pQuoteSub->getTradingSections(market, code);
@@ -387,9 +398,10 @@ struct CycleConvertor::Impl {
         if (!validSpan(first, last)) return 2;
         layTags(layout, first, last, targetPeriod, tags);
         if (tags.empty()) return 2;
-        out.clear();
-        reserveOutput(out, in.size(), first, last, targetPeriod, 2);
         it = std::lower_bound(tags.cbegin(), tags.cend(), first);
+        // `keepOld`: the caller replaces the old records itself as it goes.
+        if (!keepOld || it == tags.cend()) out.clear();
+        reserveOutput(out, in.size(), first, last, targetPeriod, 2);
         return it == tags.cend() ? 2 : 0;
     }
 
@@ -416,37 +428,122 @@ struct CycleConvertor::Impl {
         return 0;
     }
 
+    // Groups of the shared walk merged by pushData, whatever their kind.
+    struct RangeGroups {
+        const SharedSeries& in;
+        std::shared_ptr<TSMRequest>& request;
+        size_t g = 0;
+        void start(size_t j, const FeedraBase*) { g = j; }
+        void add(const FeedraBase*) {}
+        void emit(size_t j, int64 time, SharedSeries& out) { pushData(in, g, j, time, out, request); }
+    };
+
+    // The walk of the shared form over consecutive pairs of records (see
+    // convertMins). Records past the last tag are dropped.
+    template <typename Groups>
+    static void walkShared(const SharedSeries& in, SharedSeries& out, const NightMap& night,
+                           const std::vector<int64>& tags, TagIt it, bool foreign, Groups& groups) {
+        const size_t n = in.size();
+        const FeedraBase* record = in[0].get();
+        int64 cur = night.timeAt(0, record ? record->time : 0);
+        groups.start(0, record);
+        for (size_t j = 1; j < n; ++j) {
+            const int64 prev = cur;
+            record = in[j].get();
+            cur = night.timeAt(j, record ? record->time : 0);
+            if (*it < prev) {
+                it = seek(it, tags.cend(), prev);
+                if (it == tags.cend()) return;  // the rest is dropped
+            }
+            const int64 tag = *it;
+            // Outside foreign markets a bar ends only at a tag of its own
+            // calendar day (on its trading day's layout).
+            if (prev <= tag && tag < cur && (foreign || dayNumber(prev) == dayNumber(tag))) {
+                groups.emit(j, night.stamp(tag, j - 1), out);
+                groups.start(j, record);
+            } else {
+                groups.add(record);
+            }
+        }
+        it = seek(it, tags.cend(), cur);
+        if (it != tags.cend()) groups.emit(n, night.stamp(*it, n - 1), out);
+    }
+
+    // The same walk for bars: each record is folded into its group as the
+    // walk passes it, which gives the bar pushData would make of the group
+    // (nothing when the group's first or last record is not a bar) with
+    // every record read once; the merged bars are carved from blocks.
+    static void walkSharedBars(const SharedSeries& in, SharedSeries& out, const NightMap& night,
+                               const std::vector<int64>& tags, TagIt it, bool foreign) {
+        // The output still holds the records of before: each new bar takes
+        // the place of one, and what is left over goes at the end, so that
+        // the old records are let go while their memory is still warm.
+        size_t made = 0;
+        struct Trim {
+            SharedSeries& out;
+            size_t& made;
+            ~Trim() { out.erase(out.begin() + static_cast<std::ptrdiff_t>(made), out.end()); }
+        } trim{out, made};
+        series::RecordArena<KLineData> arena;
+        const int64* moved = night.movedTimes();
+        const TagIt tagEnd = tags.cend();
+        const size_t n = in.size();
+        const FeedraBase* record = in[0].get();
+        const KLineData* first = series::asBar(record);
+        const KLineData* last = first;
+        series::BarFold fold;
+        if (last) fold.add(*last);
+        int64 cur = moved ? moved[0] : record ? record->time : 0;
+        auto emit = [&](int64 time) {
+            if (!first || !last) return;
+            std::shared_ptr<KLineData> merged = arena.make();
+            fold.finish(*first, *last, time, *merged);
+            if (made < out.size())
+                out[made] = std::move(merged);
+            else
+                out.push_back(std::move(merged));
+            ++made;
+        };
+        for (size_t j = 1; j < n; ++j) {
+            const int64 prev = cur;
+            record = in[j].get();
+            cur = moved ? moved[j] : record ? record->time : 0;
+            if (*it < prev) {
+                it = seek(it, tagEnd, prev);
+                if (it == tagEnd) return;  // the rest is dropped
+            }
+            const int64 tag = *it;
+            const KLineData* bar = series::asBar(record);
+            // Outside foreign markets a bar ends only at a tag of its own
+            // calendar day (on its trading day's layout).
+            if (prev <= tag && tag < cur && (foreign || dayNumber(prev) == dayNumber(tag))) {
+                emit(night.stamp(tag, j - 1));
+                first = bar;
+                fold = series::BarFold();
+            }
+            last = bar;
+            if (bar) fold.add(*bar);
+        }
+        it = seek(it, tagEnd, cur);
+        if (it != tagEnd) emit(night.stamp(*it, n - 1));
+    }
+
     static int convertMins(CycleConvertor& self, const SharedSeries& in, SharedSeries& out,
                            const std::string& market, const std::string& code, int64 targetPeriod,
                            std::shared_ptr<TSMRequest>& request) {
         std::unique_ptr<NightMap> night;
         std::vector<int64> tags;
         std::vector<int64>::const_iterator it;
-        if (prepareMins(self, in, out, market, code, targetPeriod, night, tags, it) != 0)
+        const int32 type = request ? request->meta.type : 0;
+        const bool bars = type != series::kBuySellType && type != series::kPriceVolumeType;
+        if (prepareMins(self, in, out, market, code, targetPeriod, night, tags, it, bars) != 0)
             return 2;
-        const size_t n = in.size();
         const bool foreign = isForeignMarket(market);
-        size_t g = 0;
-        bool ended = false;
-        for (size_t j = 1; j < n; ++j) {
-            const int64 prev = night->time(in, j - 1);
-            const int64 cur = night->time(in, j);
-            it = seek(it, tags.cend(), prev);
-            if (it == tags.cend()) {
-                ended = true;
-                break;
-            }
-            const int64 tag = *it;
-            // Outside foreign markets a bar ends only at a tag of its own
-            // calendar day (on its trading day's layout).
-            if (prev <= tag && tag < cur && (foreign || dayNumber(prev) == dayNumber(tag))) {
-                pushData(in, g, j, night->stamp(tag, j - 1), out, request);
-                g = j;
-            }
-        }
-        if (!ended) {
-            it = seek(it, tags.cend(), night->time(in, n - 1));
-            if (it != tags.cend()) pushData(in, g, n, night->stamp(*it, n - 1), out, request);
+        if (!bars) {
+            RangeGroups groups{in, request};
+            walkShared(in, out, *night, tags, it, foreign, groups);
+        } else {
+            walkSharedBars(in, out, *night, tags, it, foreign);
         }
         if (targetPeriod == kDayMs) {
             const bool wp = market == "WP";

@@ -442,6 +442,23 @@ TEST_F(CycleConvertorTest, SharedRecordsOutliveTheConversion) {
         for (size_t i = 0; i < out.size(); ++i) (i % 2 ? mine : theirs).push_back(out[i]);
     }
     EXPECT_FALSE(dropped.expired());
+    // An output that held more records, or fewer, than the conversion makes
+    // ends up holding exactly the new bars; old records held elsewhere keep
+    // what they were.
+    useSections(kStockHours);
+    for (size_t held : {size_t(2000), size_t(3)}) {
+        SCOPED_TRACE(std::to_string(held) + " records before");
+        std::vector<std::shared_ptr<FeedraBase>> out;
+        for (size_t i = 0; i < held; ++i)
+            out.push_back(std::make_shared<KLineData>(maker.make(static_cast<int64>(i))));
+        const std::shared_ptr<FeedraBase> old = out[1];
+        ASSERT_EQ(conv.convert(share(bars), out, "SH", "1", kMin, 5 * kMin, CycleMark::MultiMinute,
+                               request),
+                  0);
+        expectSameBars(unshare(out), want, "replaced output");
+        EXPECT_EQ(old->time, 1);
+        EXPECT_EQ(old.use_count(), 1);
+    }
     std::thread other([&theirs] { theirs.clear(); });
     mine.clear();
     other.join();

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <thread>
+#include <vector>
 
 #include "net/rpcclient.h"
 #include "testing/rpcserver.h"
@@ -295,6 +296,58 @@ TEST_F(NetClient, NothingIsDeliveredAfterUnsubscribe) {
 // Notifications of two subscriptions interleaved on the wire each reach their
 // own callback, and a subscription ended from another thread lets go of its
 // callback (and what it holds) even when no other notification follows.
+// The promise of unsubscribe with many host threads on one client and a push
+// every few microseconds: once it has returned, no callback of that
+// subscription begins (the host may free the callback's context then), and a
+// callback running on another thread has ended. Each callback checks, at its
+// start and at its end, whether its subscription's unsubscribe has returned.
+TEST_F(NetClient, NoCallbackBeginsAfterItsUnsubscribeReturned) {
+    Recorder events;
+    auto client = connected(events);
+    struct Context {
+        std::atomic<bool> ended{false};
+        std::atomic<int> calls{0};
+    };
+    std::atomic<int> lateStarts{0}, lateEnds{0}, callbacks{0};
+    std::atomic<bool> stop{false};
+    std::thread pusher([&] {
+        while (!stop) {
+            server.pushAll("ticks", seqDoc(0));
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    const int kThreads = 8, kRounds = 150;
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < kThreads; ++t) {
+        hosts.emplace_back([&] {
+            // The contexts stay alive to count late callbacks (a host would free them).
+            std::vector<std::unique_ptr<Context>> contexts;
+            for (int r = 0; r < kRounds; ++r) {
+                contexts.emplace_back(new Context());
+                Context* raw = contexts.back().get();
+                const int64 n = client->emitSubscribe(
+                    "ticks", bson::BSONObj(), [raw, &lateStarts, &lateEnds, &callbacks](
+                                                  const bson::BSONObj&, const bson::BSONObj&, bool) {
+                        if (raw->ended) ++lateStarts;
+                        ++raw->calls;
+                        ++callbacks;
+                        std::this_thread::yield();
+                        if (raw->ended) ++lateEnds;
+                    });
+                waitUntil([&] { return raw->calls >= 1 + r % 4; }, 2000);
+                client->unsubscribe("unticks", n);
+                raw->ended = true;
+            }
+        });
+    }
+    for (std::thread& h : hosts) h.join();
+    stop = true;
+    pusher.join();
+    EXPECT_GT(callbacks.load(), kThreads * kRounds);
+    EXPECT_EQ(lateStarts.load(), 0);
+    EXPECT_EQ(lateEnds.load(), 0);
+}
+
 TEST_F(NetClient, InterleavedSubscriptionsAndTheCallbackOfAnEndedOne) {
     Recorder events;
     auto client = connected(events);
@@ -543,6 +596,48 @@ TEST_F(NetClient, BadFramesFromTheServerCloseTheConnectionAndItReconnects) {
     ASSERT_TRUE(events.waitFor(expect + 2));
     EXPECT_EQ(events.events()[expect].code(), net::kErrConnectionLost);
     EXPECT_EQ(events.events()[expect + 1].code(), 0);
+}
+
+// A frame that stays incomplete closes the connection at the heartbeat
+// timeout (plus at most a tenth of it), however its bytes trickle in, and the
+// client connects again. Cases: a 1 MiB frame of which one byte comes every
+// 50 ms while the server still answers pings (each pong only lengthens that
+// frame), and half a frame followed by silence.
+TEST_F(NetClient, IncompleteFrameClosesTheConnectionAtTheHeartbeatTimeout) {
+    struct Case {
+        const char* name;
+        bool trickle;
+    };
+    for (const Case& k : {Case{"trickle", true}, Case{"half frame", false}}) {
+        SCOPED_TRACE(k.name);
+        RpcServer peer;
+        auto c = fastConfig(peer.address());  // heartbeat 1 s, pings every 333 ms
+        c.reconnectInterval = 25;             // 500 ms: no trickled byte reaches the next connection
+        Recorder events;
+        auto client = connected(events, c);
+        ASSERT_TRUE(waitUntil([&] { return peer.openConnections() == 1; }));
+        peer.setAnswerPings(k.trickle);
+        const auto start = std::chrono::steady_clock::now();
+        peer.sendRaw(k.trickle ? le32(1u << 20) : le32(100) + std::string(10, 'x'));
+        while (events.size() < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(4)) {
+            if (k.trickle) peer.sendRaw(std::string(1, 'x'));
+            waitUntil([&] { return events.size() >= 2; }, 50);
+        }
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_GE(events.size(), 2u);
+        auto ev = events.events();
+        EXPECT_EQ(ev[1].code(), net::kErrConnectionLost);
+        EXPECT_NE(ev[1].error["message"].String().find("nothing heard"), std::string::npos);
+        // The last whole frame (a pong) came at most a ping interval before
+        // the start; the bound is 1.1 s after it, with room for a loaded machine.
+        EXPECT_GE(ms, 600);
+        EXPECT_LE(ms, 1100 + 200);
+        peer.setAnswerPings(true);
+        ASSERT_TRUE(events.waitFor(3));
+        EXPECT_EQ(events.events()[2].code(), 0);
+        EXPECT_EQ(peer.accepted(), 2u);
+    }
 }
 
 TEST_F(NetClient, BadFramesToTheServerCloseOnlyThatConnection) {

@@ -53,6 +53,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/system/error_code.hpp>
+#include <boost/thread/mutex.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/unordered_map.hpp>
 
@@ -144,7 +145,10 @@ protected:
     // delivery instead of waiting for it.
     void stopHandlers();
 
-    // Connection and mirror subscriptions; all take the client lock.
+    // Connection and mirror subscriptions; all take the client lock but
+    // onMarketFeedra, which runs as the RPC client's callback (whose
+    // unsubscribe, made with the client lock held, waits for it): it takes
+    // only m_mtxStrand and posts the push to the market's strand.
     virtual void onConnected(bson::BSONObj result, bson::BSONObj error);
     void onMarketFeedra(const std::string& market, bson::BSONObj result, bson::BSONObj error);
     // Ends the market's earlier subscription first, if one is kept.
@@ -190,7 +194,8 @@ protected:
     std::map<TSMetaInfo, boost::shared_ptr<SubInfo>> m_mapSubInfo;
     std::map<int64, TSMetaInfo> m_mapSubKey;
     boost::recursive_mutex m_mtxClient;
-    std::map<std::string, boost::shared_ptr<boost::asio::io_service::strand>> m_mapStrand;
+    std::map<std::string, boost::shared_ptr<boost::asio::io_service::strand>> m_mapStrand;  // also m_mtxStrand
+    boost::mutex m_mtxStrand;  // a leaf lock: m_mapStrand, changed with both locks held
     PriceTickFunc m_funcPriceTick;
     int32 m_nPlatformId = 0;
     std::vector<std::string> m_vecMarkets;

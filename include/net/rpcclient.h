@@ -28,7 +28,7 @@
 // parameter document of a connection subscription is ignored.
 //
 // Loss. When the connection goes down (peer closed, I/O error, bad frame,
-// nothing heard for the heartbeat timeout) every pending request fails with
+// no whole frame for the heartbeat timeout) every pending request fails with
 // kErrConnectionLost, every subscription other than the connection events
 // ends with one final error notification (flag true), and then the connection
 // subscribers hear of the loss.
@@ -65,9 +65,10 @@ struct RPCClientConfig {
                                    // (at least 10 ms whatever the setting)
     int connectTimeout = 3;        // a connect attempt that takes longer fails (<= 0: the
                                    // system's own limit)
-    int heartbeatTimeout = 60;     // a connection that hears nothing this long is closed;
-                                   // pings go out every heartbeatTimeout / 3 (<= 0: no pings
-                                   // and no heartbeat check)
+    int heartbeatTimeout = 60;     // a connection that receives no whole frame this long is
+                                   // closed (bytes of an incomplete frame do not count), at
+                                   // once when the time is up; pings go out every
+                                   // heartbeatTimeout / 3 (<= 0: no pings and no heartbeat check)
     int timeUnitMs = 1000;         // length of one unit of the four settings above (<= 0: 1000)
 };
 
@@ -94,12 +95,14 @@ public:
     int64 emitSubscribe(const std::string& method, const bson::BSONObj& params,
                         const RPCCallback& callback);
     // Ends the subscription `number` (a connection-event subscription too):
-    // from the return on, no notification that has not begun is delivered.
+    // from the return on, no callback of it runs or begins, so the host may
+    // free what the callback uses. A callback of the number running on another
+    // thread is waited for (so never call this with a lock held that such a
+    // callback takes); called from inside that callback, it returns at once.
     // Unless `method` is net::CONNECT_FUNC or the number is a connection-event
     // subscription, the server is told (when connected) with an "unsubscribe"
     // message carrying `method` and `number`, also for a number that has
-    // already ended or is unknown (the server ignores those). A callback
-    // already running on another thread may still be finishing.
+    // already ended or is unknown (the server ignores those).
     void unsubscribe(const std::string& method, int64 number);
 
     // Sends a request; the callback receives the reply (flag true) once, or an

@@ -355,6 +355,7 @@ int64 WholeFeedraClient::subFeedraByMarket(const std::string& market, int platfo
     params.append("T", m_nMirrorCompressType);
     if (m_mapStrand.find(market) == m_mapStrand.end()) {
         boost::shared_ptr<boost::asio::io_service::strand> strand = engine().getStrand(kWholeFeedraName);
+        boost::mutex::scoped_lock strandLock(m_mtxStrand);
         if (strand) m_mapStrand[market] = strand;
     }
     boost::shared_ptr<ClientLiveness> life = m_spLiveness;
@@ -404,17 +405,27 @@ void WholeFeedraClient::onMarketFeedra(const std::string& market, bson::BSONObj 
                         market.c_str(), error.toString().c_str());
         return;
     }
-    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
-    updateTimer(market);
-    noteActivity(market);
-    std::map<std::string, boost::shared_ptr<boost::asio::io_service::strand>>::const_iterator it =
-        m_mapStrand.find(market);
-    if (it == m_mapStrand.end()) return;
+    // Not the client lock: a thread holding it may be in the RPC client's
+    // unsubscribe of this very subscription, waiting for this callback.
+    boost::shared_ptr<boost::asio::io_service::strand> strand;
+    {
+        boost::mutex::scoped_lock strandLock(m_mtxStrand);
+        std::map<std::string, boost::shared_ptr<boost::asio::io_service::strand>>::const_iterator it =
+            m_mapStrand.find(market);
+        if (it == m_mapStrand.end()) return;
+        strand = it->second;
+    }
     boost::shared_ptr<ClientLiveness> life = m_spLiveness;
     bson::BSONObj push = result.getOwned();
-    it->second->post([this, life, market, push]() {
+    strand->post([this, life, market, push]() {
         ClientLiveness::Scope in(*life);
-        if (in) doOnMarketFeedra(market, push);
+        if (!in) return;
+        {
+            boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+            updateTimer(market);
+            noteActivity(market);
+        }
+        doOnMarketFeedra(market, push);
     });
 }
 

@@ -6,9 +6,12 @@
 // that strand, which gives one-at-a-time delivery in wire order. The tables
 // that API calls change from any thread (subscriptions, pending requests) are
 // guarded by m_mutex, a leaf lock: it is never held while a callback, a socket
-// operation or another lock runs. A delivery looks the entry up under the lock
-// just before calling it, so an unsubscribe that has returned stops every
-// delivery that has not begun.
+// operation or another lock runs. A delivery marks the subscription as
+// running before it checks that the subscription is still live, and clears
+// the mark when the callback has returned; unsubscribe removes the entry and,
+// unless it is called from that very callback, waits while the number is
+// marked. So once unsubscribe has returned, no callback of the subscription
+// runs or begins.
 
 #include "net/rpcclient.h"
 
@@ -18,6 +21,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -117,11 +121,19 @@ public:
     void unsubscribe(const std::string& method, int64 number) {
         bool tellServer = method != CONNECT_FUNC;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             auto it = m_subs.find(number);
             if (it != m_subs.end()) {
                 tellServer = !it->second.isConnect;
                 eraseSub(it);
+            }
+            // A callback of the number running on another thread ends first;
+            // one that calls this from inside itself goes on.
+            // (0 marks no callback: never a subscription's number.)
+            if (number != 0 && !runsOnThisThread(number) && m_running.load() == number) {
+                ++m_runWaiters;
+                m_runEnded.wait(lock, [&] { return m_running.load() != number; });
+                --m_runWaiters;
             }
         }
         // The server hears of every data unsubscription, also of a number this
@@ -208,7 +220,10 @@ private:
         std::string inFlight;  // the bytes of the write in flight
         bool writing = false;
         bool timedOut = false;
+        // When the last whole frame came in: bytes of a frame still incomplete
+        // do not count, so a peer that trickles bytes is dropped too.
         std::chrono::steady_clock::time_point lastHeard;
+        std::chrono::steady_clock::time_point nextPingAt;
         int64 nextPing = 1;
     };
     typedef boost::shared_ptr<Conn> ConnPtr;
@@ -275,6 +290,7 @@ private:
         m_state = Connected;
         m_connected = true;
         conn->lastHeard = std::chrono::steady_clock::now();
+        conn->nextPingAt = conn->lastHeard + std::chrono::milliseconds(pingIntervalMs());
         startRead(conn);
         armHeartbeat(conn);
         bson::BSONObjBuilder b;
@@ -321,6 +337,7 @@ private:
             }
         }
         for (int64 id : ids) {
+            Running running(*this, id);
             boost::shared_ptr<const RPCCallback> cb;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -337,6 +354,7 @@ private:
     // unless the outcome that made it was already delivered to it.
     void greet(int64 number) {
         if (m_state != Connected) return;
+        Running running(*this, number);
         boost::shared_ptr<const RPCCallback> cb;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -368,6 +386,7 @@ private:
     }
 
     void endSubscription(int64 number, const bson::BSONObj& error) {
+        Running running(*this, number);
         boost::shared_ptr<const RPCCallback> cb;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -499,7 +518,9 @@ private:
     class Dispatch : public FrameSink {
     public:
         Dispatch(ClientImpl& client, const ConnPtr& conn) : m_client(client), m_conn(conn) {}
+        bool whole = false;  // at least one whole frame came
         bool onFrame(Message& m) override {
+            whole = true;
             m_client.handle(m_conn, m);
             // A callback may have closed the client, or the handling lost the
             // connection; stop at once then.
@@ -520,10 +541,10 @@ private:
                                                : "read failed: " + ec.message());
             return;
         }
-        conn->lastHeard = std::chrono::steady_clock::now();
         Dispatch dispatch(*this, conn);
         FrameStatus st = conn->reader.feed(conn->buffer.data(), n, dispatch);
         if (!live(conn)) return;
+        if (dispatch.whole) conn->lastHeard = std::chrono::steady_clock::now();
         if (st != FrameStatus::Ok) {
             lose(std::string("bad frame from the server: ") + frameStatusName(st));
             return;
@@ -556,8 +577,9 @@ private:
     // the callback of the last one it delivered, valid while no subscription
     // has ended since (m_subsEnded unchanged): a hit takes no lock.
     void deliver(const Message& m) {
+        Running running(*this, m.id);
         if (!m.last && m.id == m_lastSubId && m_lastSubCallback &&
-            m_lastSubEnded == m_subsEnded.load(std::memory_order_acquire)) {
+            m_lastSubEnded == m_subsEnded.load()) {
             invoke(*m_lastSubCallback, m.result, m.error, false);
             return;
         }
@@ -579,11 +601,54 @@ private:
         invoke(*cb, m.result, m.error, m.last);
     }
 
+    // Marks the callback of subscription `number` as running on this thread
+    // for its lifetime: made before the subscription is found live, so that
+    // an unsubscribe removing it after that sees the mark and waits (both
+    // sides use sequentially consistent atomics: one of them sees the other).
+    // Callbacks run one at a time on the strand, so one mark is enough.
+    class Running {
+    public:
+        Running(ClientImpl& client, int64 number) : m_client(client) {
+            t_running = Mark{&client, number};
+            client.m_running.store(number);
+        }
+        // Clears the mark when the callback has returned (or was skipped) and
+        // wakes the unsubscribe calls waiting for it.
+        ~Running() {
+            t_running = Mark();
+            m_client.m_running.store(0);
+            if (m_client.m_runWaiters.load() > 0) {
+                std::lock_guard<std::mutex> lock(m_client.m_mutex);
+                m_client.m_runEnded.notify_all();
+            }
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        ClientImpl& m_client;
+    };
+    struct Mark {
+        const ClientImpl* client = nullptr;
+        int64 number = 0;
+    };
+    static thread_local Mark t_running;  // the callback this thread runs
+    bool runsOnThisThread(int64 number) const { return t_running.client == this && t_running.number == number; }
+
+    long pingIntervalMs() const {
+        return std::max(1L, unitMs(m_config, m_config.heartbeatTimeout) / 3);
+    }
+
+    // Wakes at the next ping or when the connection will have gone the
+    // heartbeat timeout without a whole frame, whichever comes first, so a
+    // dead peer is noticed right at the timeout.
     void armHeartbeat(const ConnPtr& conn) {
-        long timeout = unitMs(m_config, m_config.heartbeatTimeout);
+        const long timeout = unitMs(m_config, m_config.heartbeatTimeout);
         if (timeout <= 0) return;
-        long interval = std::max(1L, timeout / 3);
-        conn->heartbeat.expires_from_now(boost::posix_time::milliseconds(interval));
+        const auto at = std::min(conn->nextPingAt, conn->lastHeard + std::chrono::milliseconds(timeout));
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::microseconds>(at - std::chrono::steady_clock::now()).count();
+        conn->heartbeat.expires_from_now(boost::posix_time::microseconds(std::max<int64>(0, wait)));
         conn->heartbeat.async_wait(boost::asio::bind_executor(
             m_strand, boost::bind(&ClientImpl::onHeartbeat, shared_from_this(), conn,
                                   boost::placeholders::_1)));
@@ -591,18 +656,20 @@ private:
 
     void onHeartbeat(ConnPtr conn, const ErrorCode_t& ec) {
         if (ec || conn != m_conn || m_state != Connected) return;
-        long timeout = unitMs(m_config, m_config.heartbeatTimeout);
-        auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now() - conn->lastHeard)
-                          .count();
-        if (silent >= timeout) {
-            lose("nothing heard for " + std::to_string(silent) + " ms");
+        const long timeout = unitMs(m_config, m_config.heartbeatTimeout);
+        const auto now = std::chrono::steady_clock::now();
+        const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(now - conn->lastHeard).count();
+        if (now - conn->lastHeard >= std::chrono::milliseconds(timeout)) {
+            lose("nothing heard for " + std::to_string(silent) + " ms (no whole frame)");
             return;
         }
-        Message ping;
-        ping.kind = MessageKind::Ping;
-        ping.id = conn->nextPing++;
-        send(conn, encodeFrame(ping));
+        if (now >= conn->nextPingAt) {
+            Message ping;
+            ping.kind = MessageKind::Ping;
+            ping.id = conn->nextPing++;
+            send(conn, encodeFrame(ping));
+            conn->nextPingAt = now + std::chrono::milliseconds(pingIntervalMs());
+        }
         armHeartbeat(conn);
     }
 
@@ -693,7 +760,14 @@ private:
     std::map<int64, Sub> m_subs;
     std::map<int64, Pending> m_requests;
     bool m_shutdown = false;
+    // The subscription whose callback runs now (0: none), and the unsubscribe
+    // calls waiting for it to end (on m_runEnded with m_mutex).
+    std::atomic<int64> m_running{0};
+    std::atomic<int> m_runWaiters{0};
+    std::condition_variable m_runEnded;
 };
+
+thread_local ClientImpl::Mark ClientImpl::t_running;
 
 namespace {
 RPCClientConfig configOf(const std::string& host, int port) {

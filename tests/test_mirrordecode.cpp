@@ -918,6 +918,28 @@ TEST(MirrorDocuments, PushEnvelope) {
     }
 }
 
+// A push buffer keeps its room for the next push of the thread, lends it to
+// one holder at a time, and gives back room beyond 16 MiB.
+TEST(MirrorDocuments, PushBufferIsLentByTheThread) {
+    const unsigned char* room = nullptr;
+    {
+        MirrorPushBuffer first;
+        first.bytes().assign(100000, 1);
+        room = first.bytes().data();
+        MirrorPushBuffer second;  // while the first lives: a buffer of its own
+        EXPECT_NE(&second.bytes(), &first.bytes());
+        EXPECT_EQ(second.bytes().capacity(), 0u);
+    }
+    {
+        MirrorPushBuffer again;
+        EXPECT_GE(again.bytes().capacity(), 100000u);
+        EXPECT_EQ(again.bytes().data(), room);
+        again.bytes().assign(17u << 20, 0);
+    }
+    MirrorPushBuffer after;
+    EXPECT_EQ(after.bytes().capacity(), 0u);
+}
+
 TEST(MirrorDocuments, MalformedDocumentsStoreAndDeliverNothing) {
     const bson::BSONObj dict = numberDict({7}, {1});
     const bson::BSONObj rows = columnsObj(1, priceRow());

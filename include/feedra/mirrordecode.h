@@ -211,6 +211,25 @@ bool isMirrorFullImage(const bson::BSONObj& document);
 // "[wholefeedraclient] unknow compress type, market = <market>".
 MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
                                   std::vector<unsigned char>& buffer, bson::BSONObj& document);
+// A buffer for the document of one push, lent by the calling thread: the
+// thread's buffer keeps its room from push to push (a new buffer for every
+// push costs an allocation of the document's size each time). A second
+// MirrorPushBuffer on the same thread while one lives gets a buffer of its
+// own. Room beyond 16 MiB is given back when the lender goes.
+class MirrorPushBuffer {
+public:
+    MirrorPushBuffer();
+    ~MirrorPushBuffer();
+    MirrorPushBuffer(const MirrorPushBuffer&) = delete;
+    MirrorPushBuffer& operator=(const MirrorPushBuffer&) = delete;
+    std::vector<unsigned char>& bytes() { return *m_bytes; }
+
+private:
+    std::vector<unsigned char> m_own;
+    std::vector<unsigned char>* m_bytes;
+    bool m_lent;
+};
+
 // The same into a buffer of char (one copy more).
 MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
                                   std::vector<char>& buffer, bson::BSONObj& document);

@@ -173,12 +173,14 @@ FEEDRA_AVX2 size_t unpackAvx2(const unsigned char* data, size_t fastEnd, UnpackS
                     _mm256_cmpeq_epi32(_mm256_and_si256(bits, signBit[g]), _mm256_setzero_si256());
                 v = _mm256_sub_epi32(_mm256_xor_si256(v, negative), negative);
             }
-            if (Cumulative)
-                part[g] = prefixSum8(v);  // the running value is added below
-            else
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8 * g), v);
+            part[g] = Cumulative ? prefixSum8(v) : v;  // the running value is added below
         }
-        if (Cumulative) {
+        if (!Cumulative) {
+            // Stored after the batch's gathers, which then do not wait behind
+            // the stores.
+            for (size_t g = 0; g < groups; ++g)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8 * g), part[g]);
+        } else {
             // After the batch's gathers, so that their latency stays off the
             // chain of running values.
             for (size_t g = 0; g < groups; ++g) {
@@ -584,6 +586,33 @@ MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj
     return MirrorDecodeStatus::Ok;
 }
 
+namespace {
+
+// The calling thread's push buffer, and whether it is lent out.
+struct ThreadPushBuffer {
+    std::vector<unsigned char> bytes;
+    bool lent = false;
+};
+thread_local ThreadPushBuffer t_pushBuffer;
+
+const size_t kPushBufferKeep = 16u << 20;
+
+}  // namespace
+
+MirrorPushBuffer::MirrorPushBuffer() : m_bytes(&m_own), m_lent(false) {
+    if (!t_pushBuffer.lent) {
+        t_pushBuffer.lent = true;
+        m_bytes = &t_pushBuffer.bytes;
+        m_lent = true;
+    }
+}
+
+MirrorPushBuffer::~MirrorPushBuffer() {
+    if (!m_lent) return;
+    if (t_pushBuffer.bytes.capacity() > kPushBufferKeep) std::vector<unsigned char>().swap(t_pushBuffer.bytes);
+    t_pushBuffer.lent = false;
+}
+
 MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
                                   std::vector<char>& buffer, bson::BSONObj& document) {
     std::vector<unsigned char> bytes;
@@ -684,9 +713,10 @@ bool usableTick(float tick) { return std::isfinite(tick) && tick > 0.0f; }
 
 // The price tick of one row: 0.01, then the host's function, then "p"; a
 // candidate that is not a positive finite number is passed over.
-float rowTick(const std::string& market, const std::string& code, const MirrorPriceTickFunc& priceTick,
-              const Column& p, size_t row) {
+inline float rowTick(const std::string& market, const std::string& code, const MirrorPriceTickFunc& priceTick,
+                     const Column& p, size_t row) {
     float tick = 0.01f;
+    if (!priceTick && !p.present) return tick;
     if (priceTick) {
         const float t = priceTick(market, code);
         if (usableTick(t)) tick = t;
@@ -769,6 +799,11 @@ void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionar
 // Sets the dictionary's code of `id`. When the code changes, what the index
 // knew of the id's store entry belonged to the old code: forgotten.
 void setCode(MirrorCodeById& dictionary, MirrorRowIndex* index, int32 id, const char* text, size_t length) {
+    if (index) {
+        // An id the index knows: its code is at hand, and usually unchanged.
+        const MirrorRowIndex::Entry* e = index->find(id);
+        if (e && e->code && e->code->size() == length && std::memcmp(e->code->data(), text, length) == 0) return;
+    }
     std::string& code = dictionary[id];
     if (index && (code.size() != length || std::memcmp(code.data(), text, length) != 0))
         if (MirrorRowIndex::Entry* e = index->find(id)) e->held = nullptr;
@@ -1037,9 +1072,9 @@ MirrorDecodeStatus wholePush(const std::string& market, const bson::BSONObj& pus
                              MirrorLatestByCode& latest, const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                              MirrorRowIndex* index, std::string* why) {
     out.clear();
-    std::vector<unsigned char> buffer;
+    MirrorPushBuffer buffer;
     bson::BSONObj document;
-    const MirrorDecodeStatus opened = openMirrorPush(market, push, buffer, document);
+    const MirrorDecodeStatus opened = openMirrorPush(market, push, buffer.bytes(), document);
     if (opened != MirrorDecodeStatus::Ok) {
         if (opened == MirrorDecodeStatus::Malformed && why) *why = "payload is not a compressed BSON document";
         return opened;

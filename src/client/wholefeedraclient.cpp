@@ -517,9 +517,9 @@ bool WholeFeedraClient::decompressData(unsigned char* const data, uint64 size, s
 MirrorDecodeStatus WholeFeedraClient::processMarketFeedra(const std::string& market, bson::BSONObj push,
                                                           SnapshotMap& out) {
     out.clear();
-    std::vector<unsigned char> buffer;  // the document points into it
+    MirrorPushBuffer buffer;  // the document points into it
     bson::BSONObj document;
-    MirrorDecodeStatus status = openMirrorPush(market, push, buffer, document);
+    MirrorDecodeStatus status = openMirrorPush(market, push, buffer.bytes(), document);
     if (status != MirrorDecodeStatus::Ok) return status;
     if (isMirrorFullImage(document)) return processFirstMarketFeedra(market, document, out);
     return processSecondMarketFeedra(market, document, out);

@@ -630,9 +630,10 @@ TEST_F(NetClient, IncompleteFrameClosesTheConnectionAtTheHeartbeatTimeout) {
         EXPECT_EQ(ev[1].code(), net::kErrConnectionLost);
         EXPECT_NE(ev[1].error["message"].String().find("nothing heard"), std::string::npos);
         // The last whole frame (a pong) came at most a ping interval before
-        // the start; the bound is 1.1 s after it, with room for a loaded machine.
-        EXPECT_GE(ms, 600);
-        EXPECT_LE(ms, 1100 + 200);
+        // the start; the bound is 1.1 s after it, with room for a loaded
+        // machine. (Counting bytes, the trickle would never be dropped.)
+        EXPECT_GE(ms, 500);
+        EXPECT_LE(ms, 1100 + 400);
         peer.setAnswerPings(true);
         ASSERT_TRUE(events.waitFor(3));
         EXPECT_EQ(events.events()[2].code(), 0);

@@ -25,6 +25,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "net_log.h"
@@ -609,13 +610,12 @@ private:
     class Running {
     public:
         Running(ClientImpl& client, int64 number) : m_client(client) {
-            t_running = Mark{&client, number};
+            client.m_runningThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
             client.m_running.store(number);
         }
         // Clears the mark when the callback has returned (or was skipped) and
         // wakes the unsubscribe calls waiting for it.
         ~Running() {
-            t_running = Mark();
             m_client.m_running.store(0);
             if (m_client.m_runWaiters.load() > 0) {
                 std::lock_guard<std::mutex> lock(m_client.m_mutex);
@@ -628,12 +628,12 @@ private:
     private:
         ClientImpl& m_client;
     };
-    struct Mark {
-        const ClientImpl* client = nullptr;
-        int64 number = 0;
-    };
-    static thread_local Mark t_running;  // the callback this thread runs
-    bool runsOnThisThread(int64 number) const { return t_running.client == this && t_running.number == number; }
+    // Whether this thread runs the callback of `number` now. The thread is
+    // stored before the number, so a thread that sees its own number marked
+    // also sees itself; no other thread marks while that callback runs.
+    bool runsOnThisThread(int64 number) const {
+        return m_running.load() == number && m_runningThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
 
     long pingIntervalMs() const {
         return std::max(1L, unitMs(m_config, m_config.heartbeatTimeout) / 3);
@@ -763,11 +763,11 @@ private:
     // The subscription whose callback runs now (0: none), and the unsubscribe
     // calls waiting for it to end (on m_runEnded with m_mutex).
     std::atomic<int64> m_running{0};
+    std::atomic<std::thread::id> m_runningThread{std::thread::id()};  // the thread of m_running
     std::atomic<int> m_runWaiters{0};
     std::condition_variable m_runEnded;
 };
 
-thread_local ClientImpl::Mark ClientImpl::t_running;
 
 namespace {
 RPCClientConfig configOf(const std::string& host, int port) {

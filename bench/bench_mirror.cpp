@@ -6,12 +6,16 @@
 //    distance is not a multiple of 4 KiB (a copy between buffers an exact
 //    number of pages apart runs several times slower: 4 KiB aliasing).
 //    Counters: Gvalues/s of the decoder, ratio = decode / copy.
-//    Goal: >= 1.5 G values/s for widths <= 16, one and two flag bits.
+//    Goal: >= 1.5 G values/s for widths <= 16, one and two flag bits. The
+//    same columns through the scalar path (a CPU without AVX2) are shown
+//    for information.
 //  * a full image of 5,000 rows and a delta of 2,000 rows, beside plain zlib
 //    inflate of the same push payload (one z_stream reset per round, into a
 //    buffer that already has the room): decode + store / inflate (goals 1.5
 //    and 1.2), and the whole push, decompression included, / inflate (goals
-//    2.0 and 1.7).
+//    2.0 and 1.7). The decoders use a row index, as the client does.
+//  * the library's decompression of the full image's payload beside plain
+//    zlib inflate of it (information).
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
@@ -27,6 +31,7 @@
 #include "feedra/mirrordecode.h"
 #include "feedra/snapshot.h"
 #include "testing/marketmodel.h"
+#include "utils/compress.h"
 #include "testing/mirrorencoder.h"
 
 using namespace feedra;
@@ -87,6 +92,11 @@ void BM_Column(benchmark::State& state) {
     const unsigned width = unsigned(state.range(0));
     const bool twoFlagBits = state.range(1) != 0;
     const bool cumulative = state.range(2) != 0;
+    // Argument 3: 1 forces the scalar path, the one a CPU without vector
+    // instructions takes (shown beside the goal, which holds for both).
+    const bool scalar = state.range(3) != 0;
+    const bool vectorPath = mirrorColumnVectorPath();
+    if (scalar) setMirrorColumnVectorPath(false);
     const size_t count = 65536;
     const std::string column = makeColumn(width, twoFlagBits, cumulative, count);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(column.data());
@@ -120,21 +130,27 @@ void BM_Column(benchmark::State& state) {
         decodeTimes.push_back(decodeTime);
         if (copyTime > 0) ratios.push_back(decodeTime / copyTime);
     }
+    setMirrorColumnVectorPath(vectorPath);
     const double valuesPerSecond = double(count) / median(decodeTimes);
     state.counters["Gvalues/s"] = valuesPerSecond / 1e9;
     state.counters["ratio"] = median(ratios);
     if (width <= 16) {
         char name[96];
-        std::snprintf(name, sizeof name, "column width %u, %s flag bit%s%s, G values/s", width,
-                      twoFlagBits ? "two" : "one", twoFlagBits ? "s" : "", cumulative ? ", cumulative" : "");
-        keepGoal(name, valuesPerSecond / 1e9, ">=", 1.5);
+        std::snprintf(name, sizeof name, "column width %u, %s flag bit%s%s%s, G values/s", width,
+                      twoFlagBits ? "two" : "one", twoFlagBits ? "s" : "", cumulative ? ", cumulative" : "",
+                      scalar ? ", scalar" : "");
+        // The scalar path is shown for information: the goal is the
+        // decoder's, which takes the vector path where the CPU has one.
+        keepGoal(name, valuesPerSecond / 1e9, scalar ? "" : ">=", 1.5);
     }
 }
 
 void columnArgs(benchmark::internal::Benchmark* b) {
-    for (int width : {0, 1, 7, 16, 32})
-        for (int flags : {0, 1})
-            for (int cumulative : {0, 1}) b->Args({width, flags, cumulative});
+    for (int scalar : {0, 1})
+        for (int width : {0, 1, 7, 16, 32})
+            for (int flags : {0, 1})
+                for (int cumulative : {0, 1})
+                    if (!scalar || (width >= 1 && width <= 16)) b->Args({width, flags, cumulative, scalar});
 }
 
 // Plain zlib inflate of one payload into a buffer that has the room: the
@@ -161,6 +177,39 @@ private:
     std::vector<unsigned char> m_out;
     z_stream m_zs = z_stream();
 };
+
+// The library's decompression of a zlib push payload (libdeflate where it is
+// built in, zlib's inflate otherwise) beside plain zlib inflate of the same
+// payload: what the whole push saves or spends on decompression.
+void BM_DecompressFullImage(benchmark::State& state) {
+    const MarketModel model = MarketModel::random("SZ", 5000, 1);
+    const bson::BSONObj document = buildFullImage(model);
+    const std::string bytes(document.objdata(), size_t(document.objsize()));
+    const std::string payload = compressMirrorBytes(bytes, MirrorCompression::Zlib);
+    PlainInflate inflate(payload, bytes.size());
+    std::vector<unsigned char> out;
+    std::vector<double> ratios;
+    bool libraryFirst = true;
+    for (auto _ : state) {
+        double libraryTime = 0, inflateTime = 0;
+        for (int half = 0; half < 2; ++half) {
+            const Clock::time_point t0 = Clock::now();
+            if ((half == 0) == libraryFirst) {
+                const bool ok = utils::zlibDecompress(payload.data(), payload.size(), out, -1);
+                benchmark::DoNotOptimize(ok);
+                libraryTime = seconds(t0, Clock::now());
+            } else {
+                inflate.run();
+                inflateTime = seconds(t0, Clock::now());
+            }
+        }
+        libraryFirst = !libraryFirst;
+        state.SetIterationTime(libraryTime);
+        if (inflateTime > 0) ratios.push_back(libraryTime / inflateTime);
+    }
+    state.counters["library/inflate"] = median(ratios);
+    keepGoal("full image payload, library decompression / zlib inflate", median(ratios), "", 0);
+}
 
 // Decoding and storing a push, and the whole push, beside inflating its
 // payload; the three run in each round, in rotating order.
@@ -234,9 +283,10 @@ void BM_Delta2000(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Column)->Apply(columnArgs)->ArgNames({"width", "signed", "cumulative"})->UseManualTime();
+BENCHMARK(BM_Column)->Apply(columnArgs)->ArgNames({"width", "signed", "cumulative", "scalar"})->UseManualTime();
 BENCHMARK(BM_FullImage5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Delta2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecompressFullImage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -244,6 +294,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const GoalLine& line : goalLines()) {
+        if (line.op[0] == '\0') {
+            std::printf("%-62s %6.2f (information)\n", line.name.c_str(), line.value);
+            continue;
+        }
         const bool met = line.op[0] == '>' ? line.value >= line.goal : line.value <= line.goal;
         std::printf("%-62s %6.2f (goal %s %.1f)%s\n", line.name.c_str(), line.value, line.op, line.goal,
                     met ? "" : "  MISSED");

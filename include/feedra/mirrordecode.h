@@ -138,9 +138,11 @@ typedef boost::function<float(const std::string& market, const std::string& code
 // It serves one pair of tables (the dictionary and the store of one market)
 // for their whole life: given another pair it empties itself and indexes the
 // new one. It keeps pointers into both tables, which stay valid because their
-// entries are only ever added or overwritten, never erased (erasing from
-// either table while an index of it is in use is not allowed). Not
-// thread-safe: used under the same lock as its tables.
+// entries are only ever added or overwritten, never erased. While an index of
+// them is in use, nothing may be erased from either table, and the code of an
+// id the dictionary holds may change only through the full-image decoder
+// given the index (new ids may be added by anyone). Not thread-safe: used
+// under the same lock as its tables.
 class MirrorRowIndex {
 public:
     // What the decoders know of an id: its code (the dictionary's entry) and
@@ -148,6 +150,8 @@ public:
     struct Entry {
         int32 id = 0;
         bool used = false;
+        bool hasNumber = false;  // the code is the text of `number` (integer-code markets)
+        int32 number = 0;
         const std::string* code = nullptr;
         MirrorLatestByCode::value_type* held = nullptr;
     };

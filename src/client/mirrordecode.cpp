@@ -796,18 +796,28 @@ void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionar
     }
 }
 
-// Sets the dictionary's code of `id`. When the code changes, what the index
-// knew of the id's store entry belonged to the old code: forgotten.
-void setCode(MirrorCodeById& dictionary, MirrorRowIndex* index, int32 id, const char* text, size_t length) {
-    if (index) {
-        // An id the index knows: its code is at hand, and usually unchanged.
-        const MirrorRowIndex::Entry* e = index->find(id);
-        if (e && e->code && e->code->size() == length && std::memcmp(e->code->data(), text, length) == 0) return;
-    }
+// Sets the dictionary's code of `id` to text[0 .. length), which for the
+// integer-code markets is the text of `number` (else `number` is null). When
+// the code changes, what the index knew of the id's store entry belonged to
+// the old code: forgotten. An id whose integer code the index holds unchanged
+// is passed over without formatting or touching the dictionary.
+void setCode(MirrorCodeById& dictionary, MirrorRowIndex* index, int32 id, const char* text, size_t length,
+             const int32* number) {
     std::string& code = dictionary[id];
-    if (index && (code.size() != length || std::memcmp(code.data(), text, length) != 0))
-        if (MirrorRowIndex::Entry* e = index->find(id)) e->held = nullptr;
-    code.assign(text, length);
+    const bool changed = code.size() != length || std::memcmp(code.data(), text, length) != 0;
+    if (changed) code.assign(text, length);
+    if (!index) return;
+    MirrorRowIndex::Entry& e = index->add(id);
+    if (changed) e.held = nullptr;
+    e.code = &code;
+    e.hasNumber = number != nullptr;
+    e.number = number ? *number : 0;
+}
+
+bool codeNumberKnown(MirrorRowIndex* index, int32 id, int32 number) {
+    if (!index) return false;
+    const MirrorRowIndex::Entry* e = index->find(id);
+    return e && e->hasNumber && e->number == number;
 }
 
 // Stores `snapshot` in `slot` (the code's entry of the store) and in `out`.
@@ -893,8 +903,10 @@ MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& doc
             const size_t block = std::min(kBlockRows, n - start);
             fillBlocks(columns, 2, block);
             for (size_t i = 0; i < block; ++i) {
-                const char* p = formatCodeInto(numbers.at(i), text + sizeof text);
-                setCode(dictionary, index, ids.at(i), p, size_t(text + sizeof text - p));
+                const int32 id = ids.at(i), number = numbers.at(i);
+                if (codeNumberKnown(index, id, number)) continue;
+                const char* p = formatCodeInto(number, text + sizeof text);
+                setCode(dictionary, index, id, p, size_t(text + sizeof text - p), &number);
             }
         }
     } else {
@@ -916,7 +928,7 @@ MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& doc
             fillBlocks(columns, 1, block);
             for (size_t i = 0; i < block; ++i) {
                 const bson::BSONElement& e = codes[start + i];
-                setCode(dictionary, index, ids.at(i), e.valuestr(), size_t(e.valuestrsize() - 1));
+                setCode(dictionary, index, ids.at(i), e.valuestr(), size_t(e.valuestrsize() - 1), nullptr);
             }
         }
     }

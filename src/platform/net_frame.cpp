@@ -55,13 +55,42 @@ size_t textSize(const unsigned char* p, size_t avail) {
     return n;
 }
 
+// The envelope's fields as validDocument finds them at the top level: of a
+// name that occurs twice the first occurrence counts.
+enum EnvelopeField { kKindField, kIdField, kMethodField, kParamsField, kResultField, kErrorField, kLastField,
+                     kEnvelopeFields };
+struct Envelope {
+    unsigned char type[kEnvelopeFields] = {};  // 0: absent
+    const unsigned char* value[kEnvelopeFields] = {};
+};
+
+// The envelope field a top-level name stands for, or kEnvelopeFields.
+int envelopeField(const unsigned char* name, size_t size) {
+    switch (size) {
+        case 2: return std::memcmp(name, "id", 2) == 0 ? kIdField : kEnvelopeFields;
+        case 4:
+            return std::memcmp(name, "kind", 4) == 0   ? kKindField
+                   : std::memcmp(name, "last", 4) == 0 ? kLastField
+                                                       : kEnvelopeFields;
+        case 5: return std::memcmp(name, "error", 5) == 0 ? kErrorField : kEnvelopeFields;
+        case 6:
+            return std::memcmp(name, "result", 6) == 0   ? kResultField
+                   : std::memcmp(name, "params", 6) == 0 ? kParamsField
+                   : std::memcmp(name, "method", 6) == 0 ? kMethodField
+                                                         : kEnvelopeFields;
+        default: return kEnvelopeFields;
+    }
+}
+
 // Whether the `length` bytes at `data` are one BSON document that the BSON
 // library accepts: every length, type and terminator checked against its
 // enclosing document, nested documents included (any depth: the walk keeps
 // its own stack, never the thread's). The same verdict as the library's
 // validateBSON on the document's own length, in one pass without allocation
 // for the usual shallow document.
-bool validDocument(const char* data, size_t length) {
+// With `envelope`, also notes where the top-level fields of the envelope
+// are (meaningful only when the document is valid).
+bool validDocument(const char* data, size_t length, Envelope* envelope = nullptr) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
     if (length < 5) return false;
     const int32_t total = readInt32(p);
@@ -109,7 +138,15 @@ bool validDocument(const char* data, size_t length) {
         }
         if (pos >= end) return false;
         ++pos;
+        const size_t name = pos;
         if (!cstring(pos, end)) return false;  // the field name
+        if (envelope && depth == 1) {
+            const int field = envelopeField(p + name, pos - name - 1);
+            if (field != kEnvelopeFields && envelope->type[field] == 0) {
+                envelope->type[field] = type;
+                envelope->value[field] = p + pos;
+            }
+        }
         size_t fixed = 0;
         switch (type) {
             case bson::NumberDouble:
@@ -174,33 +211,6 @@ bool validDocument(const char* data, size_t length) {
     return true;
 }
 
-// The size of the value of an element of `type` at `v`, in a document that
-// validDocument accepted.
-size_t valueSize(unsigned char type, const unsigned char* v) {
-    switch (type) {
-        case bson::NumberDouble:
-        case bson::Date:
-        case bson::Timestamp:
-        case bson::NumberLong: return 8;
-        case bson::jstOID: return 12;
-        case bson::Bool: return 1;
-        case bson::NumberInt: return 4;
-        case bson::String:
-        case bson::Code:
-        case bson::Symbol: return 4 + size_t(readInt32(v));
-        case bson::Object:
-        case bson::Array:
-        case bson::CodeWScope: return size_t(readInt32(v));
-        case bson::BinData: return 5 + size_t(readInt32(v));
-        case bson::RegEx: {
-            const size_t a = std::strlen(reinterpret_cast<const char*>(v)) + 1;
-            return a + std::strlen(reinterpret_cast<const char*>(v + a)) + 1;
-        }
-        case bson::DBRef: return 4 + size_t(readInt32(v)) + 12;
-        default: return 0;  // Undefined, jstNULL, MaxKey, MinKey
-    }
-}
-
 // An object value into an owned document. False on a wrong type.
 bool readObject(unsigned char type, const unsigned char* v, bson::BSONObj& out) {
     if (type != bson::Object) return false;
@@ -255,50 +265,29 @@ FrameStatus decodeFrame(const char* data, size_t size, Message& out) {
     if (st != FrameStatus::Ok) return st;
     if (size < length) return FrameStatus::Truncated;
     if (size > length) return FrameStatus::BadLength;
-    if (!validDocument(data, length)) return FrameStatus::NotBson;
-    // One pass over the envelope's fields. Of a name that occurs twice the
-    // first occurrence counts; fields of other names are ignored.
-    enum { kKind = 1, kId = 2, kMethod = 4, kParams = 8, kResult = 16, kError = 32, kLast = 64 };
-    unsigned seen = 0;
+    // One pass checks the document and finds the envelope's fields (of a
+    // name that occurs twice the first occurrence counts; fields of other
+    // names are ignored); then each field is read.
+    Envelope envelope;
+    if (!validDocument(data, length, &envelope)) return FrameStatus::NotBson;
     out.id = 0;
     out.method.clear();
     out.params = bson::BSONObj();
     out.result = bson::BSONObj();
     out.error = bson::BSONObj();
     out.last = false;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
-    const size_t end = length - 1;
-    size_t pos = 4;
-    while (pos < end) {
-        const unsigned char type = p[pos++];
-        const char* name = reinterpret_cast<const char*>(p + pos);
-        const size_t nameSize = textSize(p + pos, end - pos);
-        const unsigned char* v = p + pos + nameSize + 1;
-        pos += nameSize + 1 + valueSize(type, v);
-        unsigned field = 0;
-        switch (nameSize) {
-            case 2: field = std::memcmp(name, "id", 2) == 0 ? kId : 0; break;
-            case 4:
-                field = std::memcmp(name, "kind", 4) == 0 ? kKind
-                        : std::memcmp(name, "last", 4) == 0 ? kLast : 0;
-                break;
-            case 5: field = std::memcmp(name, "error", 5) == 0 ? kError : 0; break;
-            case 6:
-                field = std::memcmp(name, "result", 6) == 0   ? kResult
-                        : std::memcmp(name, "params", 6) == 0 ? kParams
-                        : std::memcmp(name, "method", 6) == 0 ? kMethod : 0;
-                break;
-            default: break;
-        }
-        if (field == 0 || (seen & field)) continue;
-        seen |= field;
+    if (envelope.type[kKindField] == 0) return FrameStatus::BadEnvelope;
+    for (int field = 0; field < kEnvelopeFields; ++field) {
+        const unsigned char type = envelope.type[field];
+        if (type == 0) continue;
+        const unsigned char* v = envelope.value[field];
         bool ok = true;
         switch (field) {
-            case kKind:
+            case kKindField:
                 ok = type == bson::String &&
                      kindFromText(reinterpret_cast<const char*>(v + 4), size_t(readInt32(v)) - 1, out.kind);
                 break;
-            case kId:
+            case kIdField:
                 if (type == bson::NumberLong) {
                     uint64_t raw = 0;
                     for (int i = 7; i >= 0; --i) raw = (raw << 8) | v[i];
@@ -309,21 +298,20 @@ FrameStatus decodeFrame(const char* data, size_t size, Message& out) {
                     ok = false;
                 }
                 break;
-            case kMethod:
+            case kMethodField:
                 ok = type == bson::String;
                 if (ok) out.method.assign(reinterpret_cast<const char*>(v + 4), size_t(readInt32(v)) - 1);
                 break;
-            case kParams: ok = readObject(type, v, out.params); break;
-            case kResult: ok = readObject(type, v, out.result); break;
-            case kError: ok = readObject(type, v, out.error); break;
-            case kLast:
+            case kParamsField: ok = readObject(type, v, out.params); break;
+            case kResultField: ok = readObject(type, v, out.result); break;
+            case kErrorField: ok = readObject(type, v, out.error); break;
+            case kLastField:
                 ok = type == bson::Bool;
                 if (ok) out.last = *v != 0;
                 break;
         }
         if (!ok) return FrameStatus::BadEnvelope;
     }
-    if (!(seen & kKind)) return FrameStatus::BadEnvelope;
     return FrameStatus::Ok;
 }
 

@@ -1,8 +1,9 @@
 // Push to host callback over loopback: the time from a 2,000-row delta being
 // queued by the mirror server to the last subscriber callback it causes,
 // beside the time the library takes to decode and store the same delta on its
-// own, without its inflate (the document already decompressed). Both are
-// measured in the same rounds, one after the other.
+// own, without its inflate (the document already decompressed), through a
+// row index as the client keeps one. Both are measured in the same rounds,
+// one after the other.
 //
 // The client holds 10,000 subscriptions, 2,000 of them of the instruments the
 // delta draws from. Delivery must not grow with the subscriptions of
@@ -136,8 +137,9 @@ void BM_PushToCallback(benchmark::State& state) {
         feedra::MirrorCodeById dict;
         feedra::MirrorLatestByCode latest;
         feedra::MirrorSnapshots out;
+        feedra::MirrorRowIndex index;  // as the client keeps one per market
         feedra::decodeMirrorPush("SH", server.fullImagePush("SH"), dict, latest, feedra::MirrorPriceTickFunc(),
-                                 out);
+                                 out, index);
 
         LastCallback last;
         auto subscribeRange = [&](int from, int to, std::vector<int64>& ids) {
@@ -179,7 +181,7 @@ void BM_PushToCallback(benchmark::State& state) {
             feedra::openMirrorPush("SH", delta, buffer, document);
             const Clock::time_point d0 = Clock::now();
             out.clear();
-            feedra::decodeMirrorDelta("SH", document, dict, latest, feedra::MirrorPriceTickFunc(), out);
+            feedra::decodeMirrorDelta("SH", document, dict, latest, feedra::MirrorPriceTickFunc(), out, index);
             const Clock::time_point d1 = Clock::now();
             benchmark::DoNotOptimize(out.size());
             inflateUs.push_back(usBetween(i0, d0));

@@ -780,21 +780,33 @@ void WholeFeedraClient::sendMarketFeedra(const std::string& market, const Snapsh
         Delivery* delivery;
     };
     std::vector<Hit> hits;
-    std::vector<size_t> hashes;
+    std::vector<size_t> hashes;                             // of the push's codes, in code order
+    std::vector<const SnapshotMap::value_type*> items;  // the push's snapshots, in code order
     for (const DeliveryGroup& group : byMarket->second.groups) {
         if (snapshots.size() <= group.byCode.size()) {
-            // Hash every code first and fetch its slot ahead, so that the
-            // lookups overlap their cache misses.
+            // Hash every code first; then, a few codes ahead of the lookup,
+            // fetch the code's home slot, and nearer, the entry that slot
+            // names, so that the lookups overlap their cache misses.
             if (hashes.empty()) {
                 hashes.reserve(snapshots.size());
-                for (const SnapshotMap::value_type& s : snapshots) hashes.push_back(codeHash(s.first));
+                items.reserve(snapshots.size());
+                for (const SnapshotMap::value_type& s : snapshots) {
+                    hashes.push_back(codeHash(s.first));
+                    items.push_back(&s);
+                }
             }
             const size_t mask = group.slots.size() - 1;
-            for (size_t h : hashes) __builtin_prefetch(&group.slots[h & mask]);
-            size_t n = 0;
-            for (const SnapshotMap::value_type& s : snapshots) {
-                Delivery* d = group.find(s.first, hashes[n++]);
-                if (d) hits.push_back(Hit{&s.first, &s.second, d});
+            const size_t n = items.size();
+            const size_t kSlotAhead = 16, kEntryAhead = 8;
+            for (size_t i = 0; i < std::min(n, kSlotAhead); ++i) __builtin_prefetch(&group.slots[hashes[i] & mask]);
+            for (size_t i = 0; i < n; ++i) {
+                if (i + kSlotAhead < n) __builtin_prefetch(&group.slots[hashes[i + kSlotAhead] & mask]);
+                if (i + kEntryAhead < n) {
+                    const DeliveryGroup::Slot& home = group.slots[hashes[i + kEntryAhead] & mask];
+                    if (home.delivery) __builtin_prefetch(home.delivery);
+                }
+                Delivery* d = group.find(items[i]->first, hashes[i]);
+                if (d) hits.push_back(Hit{&items[i]->first, &items[i]->second, d});
             }
         } else {
             const size_t first = hits.size();

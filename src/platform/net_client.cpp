@@ -8,7 +8,8 @@
 // guarded by m_mutex, a leaf lock: it is never held while a callback, a socket
 // operation or another lock runs. A delivery marks the subscription as
 // running before it checks that the subscription is still live, and clears
-// the mark when the callback has returned; unsubscribe removes the entry and,
+// the mark when the callback has returned (notifications: when the frames of
+// the read are all handled); unsubscribe removes the entry and,
 // unless it is called from that very callback, waits while the number is
 // marked. So once unsubscribe has returned, no callback of the subscription
 // runs or begins.
@@ -543,7 +544,11 @@ private:
             return;
         }
         Dispatch dispatch(*this, conn);
-        FrameStatus st = conn->reader.feed(conn->buffer.data(), n, dispatch);
+        FrameStatus st;
+        {
+            ReadMarks marks(*this);
+            st = conn->reader.feed(conn->buffer.data(), n, dispatch);
+        }
         if (!live(conn)) return;
         if (dispatch.whole) conn->lastHeard = std::chrono::steady_clock::now();
         if (st != FrameStatus::Ok) {
@@ -578,7 +583,9 @@ private:
     // the callback of the last one it delivered, valid while no subscription
     // has ended since (m_subsEnded unchanged): a hit takes no lock.
     void deliver(const Message& m) {
-        Running running(*this, m.id);
+        // Marked until the read's frames are all handled (ReadMarks), so a
+        // run of notifications of one subscription marks it once.
+        mark(m.id);
         if (!m.last && m.id == m_lastSubId && m_lastSubCallback &&
             m_lastSubEnded == m_subsEnded.load()) {
             invoke(*m_lastSubCallback, m.result, m.error, false);
@@ -602,28 +609,44 @@ private:
         invoke(*cb, m.result, m.error, m.last);
     }
 
-    // Marks the callback of subscription `number` as running on this thread
-    // for its lifetime: made before the subscription is found live, so that
+    // Marks the callback of subscription `number` as running on this thread:
+    // made before the subscription is found live, so that
     // an unsubscribe removing it after that sees the mark and waits (both
     // sides use sequentially consistent atomics: one of them sees the other).
     // Callbacks run one at a time on the strand, so one mark is enough.
+    void mark(int64 number) {
+        // Only the strand writes the mark: reading its own value needs no order.
+        if (m_running.load(std::memory_order_relaxed) == number) return;
+        m_runningThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        m_running.store(number);
+    }
+    // Clears the mark and wakes the unsubscribe calls waiting for it.
+    void unmark() {
+        if (m_running.load(std::memory_order_relaxed) == 0) return;
+        m_running.store(0);
+        if (m_runWaiters.load() > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_runEnded.notify_all();
+        }
+    }
+    // The mark of one callback (cleared when it has returned or was skipped).
     class Running {
     public:
-        Running(ClientImpl& client, int64 number) : m_client(client) {
-            client.m_runningThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-            client.m_running.store(number);
-        }
-        // Clears the mark when the callback has returned (or was skipped) and
-        // wakes the unsubscribe calls waiting for it.
-        ~Running() {
-            m_client.m_running.store(0);
-            if (m_client.m_runWaiters.load() > 0) {
-                std::lock_guard<std::mutex> lock(m_client.m_mutex);
-                m_client.m_runEnded.notify_all();
-            }
-        }
+        Running(ClientImpl& client, int64 number) : m_client(client) { client.mark(number); }
+        ~Running() { m_client.unmark(); }
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
+
+    private:
+        ClientImpl& m_client;
+    };
+    // Clears the mark a delivery left when the frames of one read are handled.
+    class ReadMarks {
+    public:
+        explicit ReadMarks(ClientImpl& client) : m_client(client) {}
+        ~ReadMarks() { m_client.unmark(); }
+        ReadMarks(const ReadMarks&) = delete;
+        ReadMarks& operator=(const ReadMarks&) = delete;
 
     private:
         ClientImpl& m_client;

@@ -633,8 +633,9 @@ MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj
 namespace {
 
 // Rows decoded per block; both documents carry 32 values per row, so a
-// block's scratch area is 8 KiB.
-const size_t kBlockRows = 64;
+// block's scratch area is 16 KiB (within the first-level cache), and each
+// column is unpacked in calls long enough to pay for their set-up.
+const size_t kBlockRows = 128;
 const size_t kValuesPerRow = 32;
 
 // One column of a document: `perRow` values per row, zero past its count.

@@ -128,18 +128,13 @@ struct SharedConversion {
 // run; null when the interpreter or pandas is missing.
 feedra_testing::OraclePeer* pandasPeer() {
     static feedra_testing::OraclePeer* peer = [] {
-        auto* p = new feedra_testing::OraclePeer();
         std::ostringstream in;
         in.precision(17);
         for (const auto& b : yearOfMinutes())
             in << b.time << ' ' << b.openPrice << ' ' << b.highPrice << ' ' << b.lowPrice << ' '
                << b.closePrice << ' ' << b.volume << ' ' << b.amount << '\n';
         in << "end\n";
-        if (!p->start("bar_resample_peer.py") || !p->send(in.str())) {
-            delete p;
-            return static_cast<feedra_testing::OraclePeer*>(nullptr);
-        }
-        return p;
+        return feedra_testing::OraclePeer::startResident("bar_resample_peer.py", in.str());
     }();
     return peer;
 }
@@ -147,9 +142,7 @@ feedra_testing::OraclePeer* pandasPeer() {
 // One pandas conversion: its own time in ns, -1 when it failed.
 double pandasOnce(const char* name) {
     feedra_testing::OraclePeer* peer = pandasPeer();
-    std::string line;
-    if (!peer || !peer->send(std::string(name) + "\n") || !peer->readLine(line)) return -1;
-    return std::strtod(line.c_str(), nullptr);
+    return peer ? peer->timedJob(name) : -1;
 }
 
 template <typename Conversion>

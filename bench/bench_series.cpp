@@ -161,7 +161,6 @@ void adjust(DividType type) {
 // that lives through the run; null when the interpreter or pandas is missing.
 feedra_testing::OraclePeer* pandasPeer() {
     static feedra_testing::OraclePeer* peer = [] {
-        auto* p = new feedra_testing::OraclePeer();
         std::ostringstream in;
         in.precision(17);
         for (const auto& r : daySnapshots()) {
@@ -177,11 +176,7 @@ feedra_testing::OraclePeer* pandasPeer() {
             in << e->time << ' ' << e->cashDividend << ' ' << e->bonusRatio << ' ' << e->giftRatio << ' '
                << e->allotRatio << ' ' << e->allotPrice << '\n';
         in << "end\n";
-        if (!p->start("series_pandas_peer.py") || !p->send(in.str())) {
-            delete p;
-            return static_cast<feedra_testing::OraclePeer*>(nullptr);
-        }
-        return p;
+        return feedra_testing::OraclePeer::startResident("series_pandas_peer.py", in.str());
     }();
     return peer;
 }
@@ -189,9 +184,7 @@ feedra_testing::OraclePeer* pandasPeer() {
 // One pandas job: its own time in ns, -1 when it failed.
 double pandasOnce(const char* name) {
     feedra_testing::OraclePeer* peer = pandasPeer();
-    std::string line;
-    if (!peer || !peer->send(std::string(name) + "\n") || !peer->readLine(line)) return -1;
-    return std::strtod(line.c_str(), nullptr);
+    return peer ? peer->timedJob(name) : -1;
 }
 
 void BM_MinuteBarsVsPlainPass(benchmark::State& state) {

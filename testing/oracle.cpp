@@ -7,15 +7,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace feedra_testing {
 
 std::string sourceDir() { return FEEDRA_SOURCE_DIR; }
 
-OracleResult runOracle(const std::string& script, const std::vector<std::string>& args,
-                       const std::string& input) {
-    OracleResult result;
+namespace {
+
+// Starts FEEDRA_PYTHON on tests/python/<script> with `args`, its stdin and
+// stdout on pipes: sets `pid`, the write end `toChild` and the read end
+// `fromChild`. False when a pipe or the fork fails (nothing left open).
+bool spawnPython(const std::string& script, const std::vector<std::string>& args, pid_t& pid, int& toChild,
+                 int& fromChild) {
     std::string path = sourceDir() + "/tests/python/" + script;
     std::vector<std::string> argv_s{FEEDRA_PYTHON, path};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -23,69 +28,10 @@ OracleResult runOracle(const std::string& script, const std::vector<std::string>
     for (auto& a : argv_s) argv.push_back(&a[0]);
     argv.push_back(nullptr);
 
-    int in[2], out[2];
-    if (pipe(in) != 0) return result;
-    if (pipe(out) != 0) { close(in[0]); close(in[1]); return result; }
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(in[0]); close(in[1]); close(out[0]); close(out[1]);
-        return result;
-    }
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[0]); close(in[1]); close(out[0]); close(out[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    // Feed the input and drain the output together so neither pipe can fill up.
-    signal(SIGPIPE, SIG_IGN);
-    size_t written = 0;
-    int inFd = in[1];
-    if (input.empty()) { close(inFd); inFd = -1; }
-    char buf[65536];
-    for (;;) {
-        pollfd fds[2];
-        int n = 0;
-        fds[n++] = {out[0], POLLIN, 0};
-        if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
-        if (poll(fds, n, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (inFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t w = write(inFd, input.data() + written, input.size() - written);
-            if (w > 0) written += static_cast<size_t>(w);
-            if (w < 0 || written == input.size()) { close(inFd); inFd = -1; }
-        }
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            ssize_t r = read(out[0], buf, sizeof buf);
-            if (r > 0) result.output.append(buf, static_cast<size_t>(r));
-            else if (r == 0 || errno != EINTR) break;
-        }
-    }
-    if (inFd >= 0) close(inFd);
-    close(out[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool OraclePeer::start(const std::string& script, const std::vector<std::string>& args) {
-    if (m_pid > 0) return false;
-    std::string path = sourceDir() + "/tests/python/" + script;
-    std::vector<std::string> argv_s{FEEDRA_PYTHON, path};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
     int in[2], out[2];
     if (pipe(in) != 0) return false;
     if (pipe(out) != 0) { close(in[0]); close(in[1]); return false; }
-    pid_t pid = fork();
+    pid = fork();
     if (pid < 0) {
         close(in[0]); close(in[1]); close(out[0]); close(out[1]);
         return false;
@@ -100,9 +46,59 @@ bool OraclePeer::start(const std::string& script, const std::vector<std::string>
     close(in[0]);
     close(out[1]);
     signal(SIGPIPE, SIG_IGN);
+    toChild = in[1];
+    fromChild = out[0];
+    return true;
+}
+
+}  // namespace
+
+OracleResult runOracle(const std::string& script, const std::vector<std::string>& args,
+                       const std::string& input) {
+    OracleResult result;
+    pid_t pid;
+    int inFd, outFd;
+    if (!spawnPython(script, args, pid, inFd, outFd)) return result;
+    // Feed the input and drain the output together so neither pipe can fill up.
+    size_t written = 0;
+    if (input.empty()) { close(inFd); inFd = -1; }
+    char buf[65536];
+    for (;;) {
+        pollfd fds[2];
+        int n = 0;
+        fds[n++] = {outFd, POLLIN, 0};
+        if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
+        if (poll(fds, n, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (inFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t w = write(inFd, input.data() + written, input.size() - written);
+            if (w > 0) written += static_cast<size_t>(w);
+            if (w < 0 || written == input.size()) { close(inFd); inFd = -1; }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t r = read(outFd, buf, sizeof buf);
+            if (r > 0) result.output.append(buf, static_cast<size_t>(r));
+            else if (r == 0 || errno != EINTR) break;
+        }
+    }
+    if (inFd >= 0) close(inFd);
+    close(outFd);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool OraclePeer::start(const std::string& script, const std::vector<std::string>& args) {
+    if (m_pid > 0) return false;
+    pid_t pid;
+    int toChild, fromChild;
+    if (!spawnPython(script, args, pid, toChild, fromChild)) return false;
     m_pid = pid;
-    m_in = in[1];
-    m_out = out[0];
+    m_in = toChild;
+    m_out = fromChild;
     return true;
 }
 
@@ -130,6 +126,21 @@ bool OraclePeer::readLine(std::string& line) {
         if (r > 0) m_buffer.append(buf, static_cast<size_t>(r));
         else if (r == 0 || errno != EINTR) return false;
     }
+}
+
+double OraclePeer::timedJob(const std::string& name) {
+    std::string line;
+    if (!send(name + "\n") || !readLine(line)) return -1;
+    return std::strtod(line.c_str(), nullptr);
+}
+
+OraclePeer* OraclePeer::startResident(const std::string& script, const std::string& input) {
+    auto* peer = new OraclePeer();
+    if (!peer->start(script) || !peer->send(input)) {
+        delete peer;
+        return nullptr;
+    }
+    return peer;
 }
 
 OraclePeer::~OraclePeer() {

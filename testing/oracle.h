@@ -36,6 +36,14 @@ public:
     // Reads one line (without its newline); false at the end of the output.
     bool readLine(std::string& line);
     bool running() const { return m_pid > 0; }
+    // For a peer that times its own jobs (tests/python/timedpeer.py): sends
+    // the job name and reads back the job's time in ns by the peer's own
+    // clock; -1 when the peer failed or does not know the job.
+    double timedJob(const std::string& name);
+
+    // A peer of `script` started and sent `input`, kept for the rest of the
+    // process; null when it could not be started.
+    static OraclePeer* startResident(const std::string& script, const std::string& input);
 
 private:
     int m_pid = -1;

@@ -633,8 +633,9 @@ MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj
 namespace {
 
 // Rows decoded per block; both documents carry 32 values per row, so a
-// block's scratch area is 8 KiB.
-const size_t kBlockRows = 64;
+// block's scratch area is 16 KiB (within the first-level cache), and each
+// column is unpacked in calls long enough to pay for their set-up.
+const size_t kBlockRows = 128;
 const size_t kValuesPerRow = 32;
 
 // One column of a document: `perRow` values per row, zero past its count.
@@ -794,6 +795,12 @@ void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionar
         const char* snapshot = reinterpret_cast<const char*>(targets[i].slot->get());
         for (size_t line = 0; line < prefetchLines; ++line) __builtin_prefetch(snapshot + 64 * line);
     }
+}
+
+inline void prefetchSnapshot(const RowTarget& target, size_t lines) {
+    if (target.slot == nullptr) return;
+    const char* snapshot = reinterpret_cast<const char*>(target.slot->get());
+    for (size_t line = 0; line < lines; ++line) __builtin_prefetch(snapshot + 64 * line);
 }
 
 // Sets the dictionary's code of `id` to text[0 .. length), which for the
@@ -1029,8 +1036,12 @@ MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& documen
     for (size_t start = 0; start < rows; start += kBlockRows) {
         const size_t block = std::min(kBlockRows, rows - start);
         fillBlocks(columns, columnCount, block);
-        lookUpRows(colI, block, dictionary, latest, index, (sizeof(FeedraAllData) + 63) / 64, targets);
+        // The snapshots the rows copy are fetched a few rows ahead.
+        const size_t kAhead = 12, lines = (sizeof(FeedraAllData) + 63) / 64;
+        lookUpRows(colI, block, dictionary, latest, index, 0, targets);
+        for (size_t i = 0; i < block && i < kAhead; ++i) prefetchSnapshot(targets[i], lines);
         for (size_t i = 0; i < block; ++i) {
+            if (i + kAhead < block) prefetchSnapshot(targets[i + kAhead], lines);
             if (targets[i].slot == nullptr) continue;  // an unknown id, or a code without a snapshot
             const std::string& code = *targets[i].code;
             std::shared_ptr<FeedraAllData>& held = *targets[i].slot;

@@ -3,24 +3,12 @@
 # then a line "end"; then one conversion name per line ("5min", "day" or
 # "week"), for each of which the conversion runs once and
 # "<ns> <bars out>" is written (ns of the conversion alone, by its own clock).
-import sys
-import time
-
 import pandas as pd
 
-
-def read_bars():
-    rows = []
-    for line in sys.stdin:
-        line = line.strip()
-        if line == "end":
-            break
-        if line:
-            rows.append(line.split())
-    return rows
+import timedpeer
 
 
-rows = read_bars()
+rows = timedpeer.read_block()
 wall = pd.to_datetime([int(r[0]) for r in rows], unit="ms") + pd.Timedelta(hours=8)
 frame = pd.DataFrame({
     "open": [float(r[1]) for r in rows], "high": [float(r[2]) for r in rows],
@@ -36,18 +24,4 @@ def convert(rule):
     return out.dropna(subset=["open"])
 
 
-# Warm up: the first conversions pay for first-use work, and the heap settles
-# into the sizes these conversions ask for.
-for _ in range(3):
-    for rule in rules.values():
-        convert(rule)
-
-for line in sys.stdin:
-    name = line.strip()
-    if name not in rules:
-        print("-1 0", flush=True)
-        continue
-    start = time.perf_counter_ns()
-    out = convert(rules[name])
-    elapsed = time.perf_counter_ns() - start
-    print("%d %d" % (elapsed, len(out)), flush=True)
+timedpeer.serve({name: (lambda rule=rule: convert(rule)) for name, rule in rules.items()})

@@ -10,24 +10,16 @@
 #   forward: every price of every bar brought through each later event,
 #     p' = (p + a * r - c) / (1 + s + g + a), composed per bar position;
 #   ratiobackward: every price multiplied by the bar's cumulative factor.
-import sys
-import time
-
 import numpy as np
 import pandas as pd
+
+import timedpeer
 
 UTC8 = pd.Timedelta(hours=8)
 
 
 def block():
-    rows = []
-    for line in sys.stdin:
-        line = line.strip()
-        if line == "end":
-            break
-        if line:
-            rows.append([float(x) for x in line.split()])
-    return np.array(rows)
+    return np.array([[float(x) for x in row] for row in timedpeer.read_block()])
 
 
 snaps = block()
@@ -83,18 +75,4 @@ def ratio_backward():
 
 jobs = {"minutes": minutes, "forward": forward, "ratiobackward": ratio_backward}
 
-# Warm up: the first runs pay for first-use work, and the heap settles into
-# the sizes these jobs ask for.
-for _ in range(3):
-    for job in jobs.values():
-        job()
-
-for line in sys.stdin:
-    name = line.strip()
-    if name not in jobs:
-        print("-1 0", flush=True)
-        continue
-    start = time.perf_counter_ns()
-    out = jobs[name]()
-    elapsed = time.perf_counter_ns() - start
-    print("%d %d" % (elapsed, len(out)), flush=True)
+timedpeer.serve(jobs)

@@ -1087,3 +1087,69 @@ TEST(MirrorDocuments, TraceLinesOnlyForSgtAndHgt) {
         }
     }
 }
+
+// A result map handed in again, still holding the entries of an earlier push
+// (more of them than the new push has, or fewer), ends up exactly like a fresh
+// map given the same pushes: same codes, same snapshots, the store's objects.
+TEST(MirrorDocuments, ReusedResultMapGivesTheFreshResult) {
+    const std::string longCode = "A-CODE-LONGER-THAN-THE-SHORT-STRING-ROOM";
+    const auto image = [](const std::vector<int32>& dictIds, const std::vector<std::string>& codes,
+                          const std::vector<int32>& rowIds) {
+        Columns c = fullRows(rowIds.size());
+        c["I"] = rowIds;
+        for (size_t i = 0; i < rowIds.size(); ++i) {
+            c["a"][i] = 1000 + int32(i);
+            c["0"][i] = 10 * int32(i + 1);
+            c["1"][i] = 100 + int32(i);
+        }
+        return makeMirrorPush(fullDoc(textDict(dictIds, codes), columnsObj(int32(rowIds.size()), c)),
+                              MirrorCompression::Zlib);
+    };
+    const auto change = [](const std::vector<int32>& rowIds) {
+        Columns d = deltaRows(rowIds.size());
+        d["I"] = rowIds;
+        for (size_t i = 0; i < rowIds.size(); ++i) {
+            d["1"][i] = 7 + int32(i);
+            d["8"][15 * i + 4] = 3 * int32(i + 1);
+        }
+        return makeMirrorPush(deltaDoc(columnsObj(int32(rowIds.size()), d)), MirrorCompression::Zlib);
+    };
+    struct Step {
+        const char* name;
+        bson::BSONObj push;
+        MirrorDecodeStatus expected;
+        size_t size;
+    };
+    const Step steps[] = {
+        {"image of six", image({1, 2, 3, 4, 5, 6}, {"D", "BB", longCode, "A", "E", "F"}, {1, 2, 3, 4, 5, 6}),
+         MirrorDecodeStatus::Ok, 6},
+        {"delta of two, fewer than held", change({5, 2}), MirrorDecodeStatus::Ok, 2},
+        {"delta of six, more than held, two codes twice", change({1, 1, 6, 3, 4, 4}), MirrorDecodeStatus::Ok, 4},
+        {"malformed", makeRawMirrorPush("plain bytes", 1), MirrorDecodeStatus::Malformed, 0},
+        {"delta into the emptied map", change({2, 3}), MirrorDecodeStatus::Ok, 2},
+        {"image moving codes, an unknown id", image({1, 2, 3}, {longCode, "D", "G"}, {3, 9, 2, 1}),
+         MirrorDecodeStatus::Ok, 3},
+    };
+    MirrorCodeById reusedDictionary, freshDictionary;
+    MirrorLatestByCode reusedLatest, freshLatest;
+    MirrorRowIndex index;
+    MirrorSnapshots reused;
+    reused["stale"] = std::make_shared<FeedraAllData>();
+    for (int i = 0; i < 8; ++i) reused["held " + std::to_string(i) + longCode] = std::make_shared<FeedraAllData>();
+    for (const Step& step : steps) {
+        MirrorSnapshots fresh;
+        EXPECT_EQ(decodeMirrorPush("XX", step.push, reusedDictionary, reusedLatest, {}, reused, index),
+                  step.expected)
+            << step.name;
+        EXPECT_EQ(decodeMirrorPush("XX", step.push, freshDictionary, freshLatest, {}, fresh), step.expected)
+            << step.name;
+        std::vector<std::string> got, want;
+        for (const auto& kv : reused) {
+            got.push_back(snapLine(kv.first, *kv.second));
+            EXPECT_EQ(reusedLatest.at(kv.first), kv.second) << step.name << ' ' << kv.first;
+        }
+        for (const auto& kv : fresh) want.push_back(snapLine(kv.first, *kv.second));
+        EXPECT_EQ(got, want) << step.name;
+        EXPECT_EQ(reused.size(), step.size) << step.name;
+    }
+}

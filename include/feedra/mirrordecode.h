@@ -243,7 +243,9 @@ MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj
 // column of "C" before any row is built, then builds one new snapshot per row
 // whose id is in the dictionary (other rows are skipped), stores it in
 // `latest` and puts it in `out` (a code named twice: the last row is stored
-// and delivered). `out` is cleared first. `priceTick` is called for every row
+// and delivered). `out` is cleared first; the nodes it held are reused for
+// the new entries (a map passed again each push saves their allocation), and
+// the result is the same as in a fresh map. `priceTick` is called for every row
 // that yields a snapshot. On Malformed, `latest` is unchanged and `out` empty.
 // `why`, when given, receives a short reason on Malformed.
 //
@@ -282,7 +284,8 @@ MirrorDecodeStatus decodeMirrorDelta(const std::string& market, const bson::BSON
                                      MirrorRowIndex& index, std::string* why = nullptr);
 
 // The whole road of one push: openMirrorPush, then the full-image or delta
-// decoder. `out` is cleared first. What the client's processMarketFeedra does.
+// decoder. `out` is cleared first (its nodes reused, as above). What the
+// client's processMarketFeedra does.
 // On Malformed the caller logs its exception warning
 // ("[exception] function = %s, market = %s").
 MirrorDecodeStatus decodeMirrorPush(const std::string& market, const bson::BSONObj& push,

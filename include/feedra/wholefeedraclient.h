@@ -188,6 +188,15 @@ protected:
     // market -> the index of that market's two tables above, which the
     // decoders keep: a row finds its code and stored snapshot in one lookup.
     boost::unordered_map<std::string, MirrorRowIndex> m_mapRowIndex;
+    // market -> the result map of that market's last push, handed to the
+    // decoders again at the next push so that they reuse its nodes instead of
+    // allocating new ones. Used on the market's strand with the client lock
+    // held; during a push it is swapped out into the push's own map (see
+    // doOnMarketFeedra). It keeps the previous push's snapshots alive until
+    // the next push, but these are the very snapshots the market's latest
+    // store holds (until a later push replaces them), so it costs about the
+    // map's nodes only.
+    boost::unordered_map<std::string, SnapshotMap> m_mapKeptSnapshots;
     boost::shared_ptr<net::RPCClient> m_spRpcClient;
     std::map<std::string, int64> m_mapMirrorSeq;
     int64 m_nLastSubId = 0;

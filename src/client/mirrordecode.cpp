@@ -845,18 +845,53 @@ bool codeNumberKnown(MirrorRowIndex* index, int32 id, int32 number) {
     return e && e->hasNumber && e->number == number;
 }
 
+// The nodes of a result map handed in again, reused for the new result
+// instead of being freed and allocated anew: taking over `out`, it leaves it
+// empty, and gives its nodes out one by one. A node handle takes a new key
+// and value in place (the key's buffer is reused too). What is not taken
+// again is freed with the recycler.
+class NodeRecycler {
+public:
+    explicit NodeRecycler(MirrorSnapshots& out) { m_spare.swap(out); }
+
+    // A node, or an empty handle when none is left.
+    MirrorSnapshots::node_type take() {
+        if (!m_loose.empty()) return std::move(m_loose);
+        if (m_spare.empty()) return MirrorSnapshots::node_type();
+        return m_spare.extract(m_spare.begin());
+    }
+    // A taken node that was not needed after all.
+    void giveBack(MirrorSnapshots::node_type&& node) { m_loose = std::move(node); }
+
+private:
+    MirrorSnapshots m_spare;
+    MirrorSnapshots::node_type m_loose;
+};
+
 // Stores `snapshot` in `slot` (the code's entry of the store) and in `out`.
-void putSnapshot(std::shared_ptr<FeedraAllData>& slot, MirrorSnapshots& out, const std::string& code,
-                 std::shared_ptr<FeedraAllData>&& snapshot) {
+void putSnapshot(std::shared_ptr<FeedraAllData>& slot, MirrorSnapshots& out, NodeRecycler& nodes,
+                 const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
     // One new reference for the two owners: the store takes a copy, `out`
     // the snapshot itself. Rows usually come in code order: then the hint at
     // the end makes the insertion two comparisons (a hint from try_emplace
     // costs four or five). A code already in `out` keeps its node and takes
-    // the new snapshot (the last row of a code wins); the node made for it
-    // is dropped, and with it only a reference that the store also holds.
+    // the new snapshot (the last row of a code wins); the node made or taken
+    // for it is dropped or given back, and with it only a reference that the
+    // store also holds.
     slot = snapshot;
-    const MirrorSnapshots::iterator at = out.emplace_hint(out.end(), code, std::move(snapshot));
-    if (at->second.get() != slot.get()) at->second = slot;
+    MirrorSnapshots::node_type node = nodes.take();
+    if (node.empty()) {
+        const MirrorSnapshots::iterator at = out.emplace_hint(out.end(), code, std::move(snapshot));
+        if (at->second.get() != slot.get()) at->second = slot;
+        return;
+    }
+    node.key().assign(code);
+    node.mapped() = std::move(snapshot);
+    const MirrorSnapshots::iterator at = out.insert(out.end(), std::move(node));
+    if (!node.empty()) {  // the code was there already
+        at->second = slot;
+        nodes.giveBack(std::move(node));
+    }
 }
 
 }  // namespace
@@ -905,8 +940,7 @@ namespace {
 MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& document, MirrorCodeById& dictionary,
                              MirrorLatestByCode& latest, const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                              MirrorRowIndex* index, std::string* why) {
-    out.clear();
-    if (index) index->bind(dictionary, latest);
+    NodeRecycler nodes(out);
     if (index) index->bind(dictionary, latest);
     std::string reason;
     int32 scratch[kBlockRows * kValuesPerRow];
@@ -1022,7 +1056,7 @@ MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& doc
                 if (index)
                     if (MirrorRowIndex::Entry* e = index->find(colI.at(i))) e->held = &entry;
             }
-            putSnapshot(*slot, out, code, std::move(s));
+            putSnapshot(*slot, out, nodes, code, std::move(s));
         }
     }
     return MirrorDecodeStatus::Ok;
@@ -1031,7 +1065,7 @@ MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& doc
 MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& document, const MirrorCodeById& dictionary,
                          MirrorLatestByCode& latest, const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                          MirrorRowIndex* index, std::string* why) {
-    out.clear();
+    NodeRecycler nodes(out);
     if (index) index->bind(dictionary, latest);
     std::string reason;
     bson::BSONObj c;
@@ -1103,7 +1137,7 @@ MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& documen
                                          "%4%, stockcode: %5% dTick: %6% time: %7%") %
                            s->lastPrice % s->bidPrices[0] % s->askPrices[0] % market % code % tick % s->time)
                               .str());
-            putSnapshot(held, out, code, std::move(s));
+            putSnapshot(held, out, nodes, code, std::move(s));
         }
     }
     return MirrorDecodeStatus::Ok;
@@ -1112,11 +1146,12 @@ MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& documen
 MirrorDecodeStatus wholePush(const std::string& market, const bson::BSONObj& push, MirrorCodeById& dictionary,
                              MirrorLatestByCode& latest, const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                              MirrorRowIndex* index, std::string* why) {
-    out.clear();
+    // `out` is not cleared here: the decoders reuse its nodes.
     MirrorPushBuffer buffer;
     bson::BSONObj document;
     const MirrorDecodeStatus opened = openMirrorPush(market, push, buffer.bytes(), document);
     if (opened != MirrorDecodeStatus::Ok) {
+        out.clear();
         if (opened == MirrorDecodeStatus::Malformed && why) *why = "payload is not a compressed BSON document";
         return opened;
     }

@@ -516,11 +516,14 @@ bool WholeFeedraClient::decompressData(unsigned char* const data, uint64 size, s
 
 MirrorDecodeStatus WholeFeedraClient::processMarketFeedra(const std::string& market, bson::BSONObj push,
                                                           SnapshotMap& out) {
-    out.clear();
+    // `out` is not cleared before the decoders: they reuse its nodes.
     MirrorPushBuffer buffer;  // the document points into it
     bson::BSONObj document;
     MirrorDecodeStatus status = openMirrorPush(market, push, buffer.bytes(), document);
-    if (status != MirrorDecodeStatus::Ok) return status;
+    if (status != MirrorDecodeStatus::Ok) {
+        out.clear();
+        return status;
+    }
     if (isMirrorFullImage(document)) return processFirstMarketFeedra(market, document, out);
     return processSecondMarketFeedra(market, document, out);
 }
@@ -730,10 +733,40 @@ std::shared_ptr<FeedraAllData> WholeFeedraClient::getLatestFeedra(const TSMetaIn
     return std::shared_ptr<FeedraAllData>();
 }
 
+namespace {
+
+// The lend of one market's kept result map to a push (see doOnMarketFeedra).
+class KeptSnapshots {
+public:
+    KeptSnapshots(boost::unordered_map<std::string, WholeFeedraClient::SnapshotMap>& kept, const std::string& market,
+                  WholeFeedraClient::SnapshotMap& push, const boost::shared_ptr<ClientLiveness>& life)
+        : m_kept(kept), m_market(market), m_push(push), m_life(life) {
+        const auto k = m_kept.find(market);
+        if (k != m_kept.end()) m_push.swap(k->second);
+    }
+    ~KeptSnapshots() {
+        if (m_life->abandonedHere()) return;  // the client, and `m_kept` with it, is gone
+        m_kept[m_market].swap(m_push);
+    }
+
+private:
+    boost::unordered_map<std::string, WholeFeedraClient::SnapshotMap>& m_kept;
+    const std::string& m_market;
+    WholeFeedraClient::SnapshotMap& m_push;
+    boost::shared_ptr<ClientLiveness> m_life;
+};
+
+}  // namespace
+
 void WholeFeedraClient::doOnMarketFeedra(const std::string& market, bson::BSONObj push) {
     const boost::shared_ptr<ClientLiveness> life = m_spLiveness;
     HandlerLock lock(m_mtxClient, m_nHandlerHolds, life);
+    // The market's map of its last push is swapped into this push's own map,
+    // whose nodes the decoders then reuse, and swapped back when the push is
+    // done; but not if a callback (or the price-tick function) destroyed the
+    // client meanwhile. So nothing the delivery reads belongs to the client.
     SnapshotMap snapshots;
+    KeptSnapshots kept(m_mapKeptSnapshots, market, snapshots, life);
     bool dropped = false;
     try {
         const MirrorDecodeStatus status = processMarketFeedra(market, push, snapshots);

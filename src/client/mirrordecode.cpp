@@ -83,6 +83,20 @@ FEEDRA_AVX2 inline __m256i prefixSum8(__m256i x) {
     return _mm256_add_epi32(x, _mm256_blend_epi32(_mm256_setzero_si256(), carry, 0xf0));
 }
 
+// The 4 bytes at each lane's byte offset. A gather merges into its
+// destination register, so it waits for whatever last wrote that register;
+// the plain gather leaves that register to the compiler, which can pick the
+// previous group's prefix sums or the running value of a cumulative column
+// and so chain every gather behind the one before. Here the gather merges
+// into a zeroed register. Its mask of all lanes is hidden from the compiler,
+// which would otherwise see that the merge source is unused and fall back
+// to the plain gather.
+FEEDRA_AVX2 inline __m256i gatherBytes(const unsigned char* data, __m256i offsets) {
+    __m256i all = _mm256_set1_epi32(-1);
+    __asm__("" : "+x"(all));
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(data), offsets, all, 1);
+}
+
 // The vector form of ColumnCursor::unpack, for whole batches of 32 flag bits
 // (32 values with one flag bit, 16 with two) as long as every read stays
 // below `fastEnd` (bit positions with 8 bytes left); returns the number of
@@ -145,7 +159,7 @@ FEEDRA_AVX2 size_t unpackAvx2(const unsigned char* data, size_t fastEnd, UnpackS
                 const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(int(small)), smallStep);
                 small += 8 * smallWidth;
                 const __m256i words =
-                    _mm256_i32gather_epi32(reinterpret_cast<const int*>(data), _mm256_srli_epi32(pos, 3), 1);
+                    gatherBytes(data, _mm256_srli_epi32(pos, 3));
                 v = _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_and_si256(pos, seven)), vSmallMask);
             } else {
                 const __m256i isLarge = _mm256_cmpeq_epi32(_mm256_and_si256(bits, largeBit[g]), largeBit[g]);
@@ -164,7 +178,7 @@ FEEDRA_AVX2 size_t unpackAvx2(const unsigned char* data, size_t fastEnd, UnpackS
                 large += largeHere * largeWidth;
                 small += (8 - largeHere) * smallWidth;
                 const __m256i words =
-                    _mm256_i32gather_epi32(reinterpret_cast<const int*>(data), _mm256_srli_epi32(pos, 3), 1);
+                    gatherBytes(data, _mm256_srli_epi32(pos, 3));
                 v = _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_and_si256(pos, seven)), mask);
             }
             if (Signed) {

@@ -469,22 +469,57 @@ struct CycleConvertor::Impl {
         if (it != tags.cend()) groups.emit(n, night.stamp(*it, n - 1), out);
     }
 
+    // Where the shared bar walk puts its merged bars. The output still holds
+    // the records of before: each new bar takes the place of one, and what is
+    // left over goes at the end, so that the old records are let go while
+    // their memory is still warm. The merged bars are carved from blocks.
+    class BarOutput {
+    public:
+        explicit BarOutput(SharedSeries& out) : m_out(out) {}
+        BarOutput(const BarOutput&) = delete;
+        BarOutput& operator=(const BarOutput&) = delete;
+        ~BarOutput() { m_out.erase(m_out.begin() + static_cast<std::ptrdiff_t>(m_made), m_out.end()); }
+
+        // The bar of a group whose first record is `first` and last `last`
+        // (nothing when either is not a bar), of the fold `high` .. `amount`.
+        // The walk hands its state over by value, field by field, so that the
+        // state stays in registers through the walk however this is compiled:
+        // a closure over the walk's variables that is not inlined (as at -O2)
+        // keeps all of them in memory for the whole loop, and a fold passed
+        // whole goes through the stack at every call.
+        void put(const KLineData* first, const KLineData* last, double high, double low,
+                 int64 volume, double amount, int64 time) {
+            if (!first || !last) return;
+            series::BarFold fold;
+            fold.high = high;
+            fold.low = low;
+            fold.volume = volume;
+            fold.amount = amount;
+            std::shared_ptr<KLineData> merged = m_arena.make();
+            fold.finish(*first, *last, time, *merged);
+            if (m_made < m_out.size())
+                m_out[m_made] = std::move(merged);
+            else
+                m_out.push_back(std::move(merged));
+            ++m_made;
+        }
+
+    private:
+        SharedSeries& m_out;
+        size_t m_made = 0;
+        series::RecordArena<KLineData> m_arena;
+    };
+
     // The same walk for bars: each record is folded into its group as the
     // walk passes it, which gives the bar pushData would make of the group
     // (nothing when the group's first or last record is not a bar) with
-    // every record read once; the merged bars are carved from blocks.
+    // every record read once.
     static void walkSharedBars(const SharedSeries& in, SharedSeries& out, const NightMap& night,
                                const std::vector<int64>& tags, TagIt it, bool foreign) {
-        // The output still holds the records of before: each new bar takes
-        // the place of one, and what is left over goes at the end, so that
-        // the old records are let go while their memory is still warm.
-        size_t made = 0;
-        struct Trim {
-            SharedSeries& out;
-            size_t& made;
-            ~Trim() { out.erase(out.begin() + static_cast<std::ptrdiff_t>(made), out.end()); }
-        } trim{out, made};
-        series::RecordArena<KLineData> arena;
+        // Records lie wherever their makers put them: each is fetched this
+        // many records before the walk reads it.
+        constexpr size_t kRecordsAhead = 8;
+        BarOutput bars(out);
         const int64* moved = night.movedTimes();
         const TagIt tagEnd = tags.cend();
         const size_t n = in.size();
@@ -494,18 +529,9 @@ struct CycleConvertor::Impl {
         series::BarFold fold;
         if (last) fold.add(*last);
         int64 cur = moved ? moved[0] : record ? record->time : 0;
-        auto emit = [&](int64 time) {
-            if (!first || !last) return;
-            std::shared_ptr<KLineData> merged = arena.make();
-            fold.finish(*first, *last, time, *merged);
-            if (made < out.size())
-                out[made] = std::move(merged);
-            else
-                out.push_back(std::move(merged));
-            ++made;
-        };
         for (size_t j = 1; j < n; ++j) {
             const int64 prev = cur;
+            if (j + kRecordsAhead < n) __builtin_prefetch(in[j + kRecordsAhead].get());
             record = in[j].get();
             cur = moved ? moved[j] : record ? record->time : 0;
             if (*it < prev) {
@@ -517,7 +543,8 @@ struct CycleConvertor::Impl {
             // Outside foreign markets a bar ends only at a tag of its own
             // calendar day (on its trading day's layout).
             if (prev <= tag && tag < cur && (foreign || dayNumber(prev) == dayNumber(tag))) {
-                emit(night.stamp(tag, j - 1));
+                bars.put(first, last, fold.high, fold.low, fold.volume, fold.amount,
+                         night.stamp(tag, j - 1));
                 first = bar;
                 fold = series::BarFold();
             }
@@ -525,7 +552,9 @@ struct CycleConvertor::Impl {
             if (bar) fold.add(*bar);
         }
         it = seek(it, tagEnd, cur);
-        if (it != tagEnd) emit(night.stamp(*it, n - 1));
+        if (it != tagEnd)
+            bars.put(first, last, fold.high, fold.low, fold.volume, fold.amount,
+                     night.stamp(*it, n - 1));
     }
 
     static int convertMins(CycleConvertor& self, const SharedSeries& in, SharedSeries& out,

@@ -194,6 +194,10 @@ FEEDRA_AVX2 size_t unpackAvx2(const unsigned char* data, size_t fastEnd, UnpackS
             // the stores.
             for (size_t g = 0; g < groups; ++g)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8 * g), part[g]);
+        } else if (flagsOnly) {
+            // Every term is 0: the running value repeats.
+            for (size_t g = 0; g < groups; ++g)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8 * g), running);
         } else {
             // After the batch's gathers, so that their latency stays off the
             // chain of running values.

@@ -1,5 +1,7 @@
-// Push to host callback over loopback: the time from a 2,000-row delta being
-// queued by the mirror server to the last subscriber callback it causes,
+// Push to host callback over loopback: the time from the mirror server's
+// thread taking up a 2,000-row delta to write it to the last subscriber
+// callback it causes (the server thread's own wake-up after the delta is
+// queued is not the client's, and is printed apart),
 // beside the time the library takes to decode and store the same delta on its
 // own, without its inflate (the document already decompressed), through a
 // row index as the client keeps one. Both are measured in the same rounds,
@@ -113,7 +115,7 @@ protected:
 };
 
 struct Results {
-    double decodeP50 = 0, inflateP50 = 0, firstP50 = 0, strandP50 = 0;
+    double decodeP50 = 0, inflateP50 = 0, firstP50 = 0, strandP50 = 0, serverP50 = 0, serverP99 = 0;
     double p50 = 0, p99 = 0;          // 10,000 subscriptions
     double p50More = 0, p99More = 0;  // 18,000 subscriptions
     bool ran = false;
@@ -121,7 +123,7 @@ struct Results {
 
 void BM_PushToCallback(benchmark::State& state) {
     engine().start(4);
-    std::vector<double> decodeUs, inflateUs, pushUs, pushMoreUs, firstUs, strandUs;
+    std::vector<double> decodeUs, inflateUs, pushUs, pushMoreUs, firstUs, strandUs, serverUs;
     {
         feedra_testing::MirrorServer server;
         server.addMarket("SH", kInstruments, 3);
@@ -159,12 +161,14 @@ void BM_PushToCallback(benchmark::State& state) {
 
             last.arm(kRows);
             server.publishDelta("SH", kRows, kNamed);
-            const Clock::time_point t0 = Clock::now();
+            const Clock::time_point queued = Clock::now();
             Clock::time_point first, t1;
             if (!last.wait(first, t1)) {
                 state.SkipWithError("the callbacks of a push did not all come");
                 break;
             }
+            const Clock::time_point t0 = server.lastPushWritten();
+            serverUs.push_back(usBetween(queued, t0));
             const double push = usBetween(t0, t1);
             (withMore ? pushMoreUs : pushUs).push_back(push);
             if (!withMore) {
@@ -204,6 +208,8 @@ void BM_PushToCallback(benchmark::State& state) {
     r.inflateP50 = percentile(inflateUs, 0.5);
     r.firstP50 = percentile(firstUs, 0.5);
     r.strandP50 = percentile(strandUs, 0.5);
+    r.serverP50 = percentile(serverUs, 0.5);
+    r.serverP99 = percentile(serverUs, 0.99);
     r.p50 = percentile(pushUs, 0.5);
     r.p99 = percentile(pushUs, 0.99);
     r.p50More = percentile(pushMoreUs, 0.5);
@@ -230,6 +236,8 @@ int main(int argc, char** argv) {
     std::printf("push to last callback, %d subscriptions (%d named): p50 %.0f us, p99 %.0f us (p50 of the push "
                 "reaching the strand %.0f us, of the first callback %.0f us)\n",
                 kSubscriptions, kNamed, r.p50, r.p99, r.strandP50, r.firstP50);
+    std::printf("the server thread taking up the queued delta (not counted): p50 %.0f us, p99 %.0f us\n",
+                r.serverP50, r.serverP99);
     std::printf("ratio push to last callback p50 / decode: %.2f\n", r.p50 / r.decodeP50);
     std::printf("ratio push to last callback p99 / decode: %.2f (goal <= 2)\n", r.p99 / r.decodeP50);
     std::printf("push to last callback, %d more unnamed subscriptions: p50 %.0f us, p99 %.0f us\n", kMoreUnnamed,

@@ -46,9 +46,11 @@ double medianOf(std::vector<double> v) {
     return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
-bson::BSONObj payload() {
-    return BSON("market" << "SH" << "code" << "600000" << "price" << 10.25 << "volume"
-                         << 123456789LL << "time" << 1700000000000LL);
+// A tick; the `i`th of a run has its own price, volume and time (the layout
+// of every tick is the same, as in a subscription's stream).
+bson::BSONObj payload(int i = 0) {
+    return BSON("market" << "SH" << "code" << "600000" << "price" << 10.25 + 0.01 * (i % 100) << "volume"
+                         << 123456789LL + i << "time" << 1700000000000LL + 3 * i);
 }
 
 // The request frame whose bytes the echo baseline moves (the client's own
@@ -61,12 +63,12 @@ std::string requestFrame() {
     m.params = payload();
     return net::encodeFrame(m);
 }
-// A notification of subscription `id`, as the server writes it.
-std::string notifyFrame(int64 id) {
+// The `i`th notification of subscription `id`, as the server writes it.
+std::string notifyFrame(int64 id, int i) {
     net::Message m;
     m.kind = net::MessageKind::Notify;
     m.id = id;
-    m.result = payload();
+    m.result = payload(i);
     return net::encodeFrame(m);
 }
 
@@ -241,9 +243,8 @@ void BM_Notifications(benchmark::State& state) {
     waitUntil([&] { return pair.server.subscriptions("ticks").size() == 1; }, 10000);
     const RpcSubscription sub = pair.server.subscriptions("ticks")[0];
     // The same bytes on both sides: kBatch notify frames of the subscription.
-    const std::string frame = notifyFrame(sub.id);
     std::string batch;
-    for (int i = 0; i < kBatch; ++i) batch += frame;
+    for (int i = 0; i < kBatch; ++i) batch += notifyFrame(sub.id, i);
     const auto shared = std::make_shared<const std::string>(batch);
 
     TcpPair tcp;

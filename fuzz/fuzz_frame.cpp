@@ -25,6 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sb = cut.feed(bytes + at, size - at < piece ? size - at : piece, b);
 
     if (sa != sb || a.size() != b.size()) abort();
+    // Each message the reader gave is what the stand-alone decoder makes of
+    // that frame's bytes (the reader reuses what it learnt of earlier frames).
+    {
+        size_t at = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            size_t length = 0;
+            if (size - at < 4 || net::checkFrameLength(bytes + at, length) != net::FrameStatus::Ok ||
+                size - at < length)
+                abort();
+            net::Message m;
+            if (net::decodeFrame(bytes + at, length, m) != net::FrameStatus::Ok) abort();
+            if (m.kind != a[i].kind || m.id != a[i].id || m.method != a[i].method || m.last != a[i].last ||
+                !m.params.binaryEqual(a[i].params) || !m.result.binaryEqual(a[i].result) ||
+                !m.error.binaryEqual(a[i].error))
+                abort();
+            at += length;
+        }
+    }
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].kind != b[i].kind || a[i].id != b[i].id || a[i].method != b[i].method) abort();
         // What decodes must encode again into a frame that decodes the same.

@@ -526,6 +526,8 @@ size_t MirrorServer::publishDelta(const std::string& market, int rows, int pool)
     return m ? m_state->delta(*m, rows, false, pool) : 0;
 }
 
+std::chrono::steady_clock::time_point MirrorServer::lastPushWritten() const { return m_state->rpc.lastPushWritten(); }
+
 bson::BSONObj MirrorServer::lastDeltaPush(const std::string& market) const {
     std::lock_guard<std::mutex> lock(m_state->mtx);
     const Market* m = m_state->find(market);

@@ -23,6 +23,7 @@
 // Threads. Every call is thread-safe. The RPC server runs its own thread;
 // the automatic deltas another one, joined by stop() and the destructor.
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +83,9 @@ public:
     // benchmark decodes beside the client.
     bson::BSONObj lastDeltaPush(const std::string& market) const;
     bson::BSONObj fullImagePush(const std::string& market) const;
+    // When the server thread last took up a push to write it (see
+    // RpcServer::lastPushWritten).
+    std::chrono::steady_clock::time_point lastPushWritten() const;
     // Sends `push` as it stands to every subscription of the market.
     size_t pushRaw(const std::string& market, const bson::BSONObj& push);
     // Sends `document` compressed (1 zlib, 2 LZMA) in a push envelope.

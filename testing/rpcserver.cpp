@@ -54,6 +54,7 @@ struct RpcServer::State {
     size_t open = 0;
 
     std::atomic<bool> answerPings{true};
+    std::atomic<std::chrono::steady_clock::rep> lastPushWritten{0};
 
     bool listen() {
         ErrorCode_t ec;
@@ -288,7 +289,10 @@ bool RpcServer::push(const RpcSubscription& sub, const bson::BSONObj& result,
     State* s = m_state.get();
     uint64 connection = sub.connection;
     std::string bytes = net::encodeFrame(m);
-    boost::asio::post(s->io, [s, connection, bytes] { s->sendTo(connection, bytes); });
+    boost::asio::post(s->io, [s, connection, bytes] {
+        s->lastPushWritten.store(std::chrono::steady_clock::now().time_since_epoch().count());
+        s->sendTo(connection, bytes);
+    });
     return true;
 }
 
@@ -342,6 +346,10 @@ void RpcServer::setRefuse(bool refuse) {
 }
 
 void RpcServer::setAnswerPings(bool answer) { m_state->answerPings = answer; }
+
+std::chrono::steady_clock::time_point RpcServer::lastPushWritten() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_state->lastPushWritten.load()));
+}
 
 uint64 RpcServer::accepted() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);

@@ -14,6 +14,7 @@
 // sends are queued to the server thread and written in call order.
 
 #include <boost/function.hpp>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,6 +81,11 @@ public:
     // Returns once it applies; not to be called from a handler.
     void setRefuse(bool refuse);
     void setAnswerPings(bool answer);
+
+    // When the server thread last took up a notification of push() to write
+    // it (steady clock; the epoch when none yet): the moment it goes to the
+    // socket, after the server thread's own wake-up.
+    std::chrono::steady_clock::time_point lastPushWritten() const;
 
     // Counters.
     uint64 accepted() const;         // connections accepted

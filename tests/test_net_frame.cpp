@@ -281,7 +281,9 @@ std::string everyTypeFrame() {
 // The frame check must give the BSON library's own verdict on every document,
 // also on the broken ones: thousands of mutations of frames of every element
 // type (bytes flipped, zeroed, set to 0xff or to a nearby length), each judged
-// by the frame decoder and by the library's validateBSON.
+// by the frame decoder and by the library's validateBSON. A reader that has
+// just read the unbroken frame (of the same length and layout) must judge and
+// decode the mutation as the decoder does on its own.
 TEST(NetFrame, DocumentCheckAgreesWithTheBsonLibrary) {
     const std::vector<std::string> seeds = {
         everyTypeFrame(), net::encodeFrame(notifyMessage(1, 2, true)),
@@ -321,6 +323,19 @@ TEST(NetFrame, DocumentCheckAgreesWithTheBsonLibrary) {
             ASSERT_EQ(st != net::FrameStatus::NotBson, library)
                 << "seed " << seed.size() << " bytes, round " << round << ", status "
                 << net::frameStatusName(st);
+            net::FrameReader reader;
+            std::vector<net::Message> read;
+            ASSERT_EQ(reader.feed(seed.data(), seed.size(), read), net::FrameStatus::Ok);
+            ASSERT_EQ(reader.feed(f.data(), f.size(), read), st)
+                << "seed " << seed.size() << " bytes, round " << round;
+            if (st == net::FrameStatus::Ok) {
+                ASSERT_EQ(read.size(), 2u);
+                const net::Message& r = read[1];
+                EXPECT_TRUE(r.kind == m.kind && r.id == m.id && r.method == m.method && r.last == m.last &&
+                            r.params.binaryEqual(m.params) && r.result.binaryEqual(m.result) &&
+                            r.error.binaryEqual(m.error))
+                    << "seed " << seed.size() << " bytes, round " << round;
+            }
             ++judged;
             rejected += library ? 0 : 1;
         }

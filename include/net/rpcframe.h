@@ -126,11 +126,21 @@ public:
     // Bytes held of a frame not yet complete.
     size_t pending() const { return m_buffer.size(); }
 
+    static const int kShapeFields = 8;
+
 private:
     FrameStatus fail(FrameStatus status);
+    // Checks and decodes one whole frame of `length` bytes.
+    FrameStatus decode(const char* data, size_t length, Message& out);
 
     std::string m_buffer;  // the start of a frame not yet complete
     FrameStatus m_status = FrameStatus::Ok;
+    // The last small valid frame checked (empty: none), its structural bytes
+    // (0xff) and where its envelope's fields are (see FrameReader::decode).
+    std::string m_shapeBytes;
+    std::string m_shapeMask;
+    unsigned char m_shapeTypes[kShapeFields] = {};
+    uint32_t m_shapeValues[kShapeFields] = {};
 };
 
 }  // namespace net

@@ -61,7 +61,7 @@ enum EnvelopeField { kKindField, kIdField, kMethodField, kParamsField, kResultFi
                      kEnvelopeFields };
 struct Envelope {
     unsigned char type[kEnvelopeFields] = {};  // 0: absent
-    const unsigned char* value[kEnvelopeFields] = {};
+    uint32_t value[kEnvelopeFields] = {};  // offset of the value in the document
 };
 
 // The envelope field a top-level name stands for, or kEnvelopeFields.
@@ -89,12 +89,23 @@ int envelopeField(const unsigned char* name, size_t size) {
 // validateBSON on the document's own length, in one pass without allocation
 // for the usual shallow document.
 // With `envelope`, also notes where the top-level fields of the envelope
-// are (meaningful only when the document is valid).
-bool validDocument(const char* data, size_t length, Envelope* envelope = nullptr) {
+// are (meaningful only when the document is valid). With `Record`, sets to
+// 0xff in `mask` (`length` bytes, zeroed by the caller) every byte the verdict
+// and the envelope's places depend on: lengths, types, names, terminators.
+// Any document of the same length whose bytes agree with this one's on the
+// mask gets the same verdict and envelope (see FrameShape).
+template <bool Record>
+bool validDocument(const char* data, size_t length, Envelope* envelope, unsigned char* mask) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
     if (length < 5) return false;
     const int32_t total = readInt32(p);
     if (total < 5 || size_t(total) != length || p[length - 1] != 0) return false;
+    // Marks `n` bytes from `at` as structural.
+    auto mark = [&](size_t at, size_t n) {
+        if (Record) std::memset(mask + at, 0xff, n);
+    };
+    mark(0, 4);
+    mark(length - 1, 1);
     // Offsets of the terminating byte of each open document, innermost last.
     size_t inlineEnds[16];
     std::vector<size_t> moreEnds;
@@ -116,12 +127,15 @@ bool validDocument(const char* data, size_t length, Envelope* envelope = nullptr
         if (end - pos < 4) return false;
         const int32_t n = readInt32(p + pos);
         if (n < 1 || size_t(n) > end - pos - 4 || p[pos + 4 + size_t(n) - 1] != 0) return false;
+        mark(pos, 4);
+        mark(pos + 4 + size_t(n) - 1, 1);
         pos += 4 + size_t(n);
         return true;
     };
     auto cstring = [&](size_t& pos, size_t end) {
         const size_t n = textSize(p + pos, end - pos);
         if (n == end - pos) return false;
+        mark(pos, n + 1);
         pos += n + 1;
         return true;
     };
@@ -130,6 +144,7 @@ bool validDocument(const char* data, size_t length, Envelope* envelope = nullptr
     while (depth > 0) {
         const size_t end = top();
         const unsigned char type = p[pos];
+        mark(pos, 1);
         if (type == 0) {
             if (pos != end) return false;
             ++pos;
@@ -144,7 +159,7 @@ bool validDocument(const char* data, size_t length, Envelope* envelope = nullptr
             const int field = envelopeField(p + name, pos - name - 1);
             if (field != kEnvelopeFields && envelope->type[field] == 0) {
                 envelope->type[field] = type;
-                envelope->value[field] = p + pos;
+                envelope->value[field] = uint32_t(pos);
             }
         }
         size_t fixed = 0;
@@ -172,6 +187,7 @@ bool validDocument(const char* data, size_t length, Envelope* envelope = nullptr
                 if (end - pos < 5) return false;
                 const int32_t n = readInt32(p + pos);
                 if (n < 5 || size_t(n) > end - pos) return false;
+                mark(pos, 4);
                 push(pos + size_t(n) - 1);
                 pos += 4;
                 continue;
@@ -180,6 +196,7 @@ bool validDocument(const char* data, size_t length, Envelope* envelope = nullptr
                 if (end - pos < 5) return false;
                 const int32_t n = readInt32(p + pos);
                 if (n < 0 || size_t(n) > end - pos - 5) return false;
+                mark(pos, 4);
                 pos += 5 + size_t(n);
                 continue;
             }
@@ -195,10 +212,12 @@ bool validDocument(const char* data, size_t length, Envelope* envelope = nullptr
                 if (end - pos < 4) return false;
                 const int32_t n = readInt32(p + pos);
                 if (n < 14 || size_t(n) > end - pos) return false;
+                mark(pos, 4);
                 const size_t stop = pos + size_t(n);
                 size_t at = pos + 4;
                 if (!string(at, stop) || stop - at < 5) return false;
                 if (readInt32(p + at) != int32_t(stop - at)) return false;
+                mark(at, 4);
                 push(stop - 1);
                 pos = at + 4;
                 continue;
@@ -258,18 +277,10 @@ FrameStatus checkFrameLength(const char* header, size_t& length) {
     return FrameStatus::Ok;
 }
 
-FrameStatus decodeFrame(const char* data, size_t size, Message& out) {
-    if (size < 4) return FrameStatus::Truncated;
-    size_t length = 0;
-    FrameStatus st = checkFrameLength(data, length);
-    if (st != FrameStatus::Ok) return st;
-    if (size < length) return FrameStatus::Truncated;
-    if (size > length) return FrameStatus::BadLength;
-    // One pass checks the document and finds the envelope's fields (of a
-    // name that occurs twice the first occurrence counts; fields of other
-    // names are ignored); then each field is read.
-    Envelope envelope;
-    if (!validDocument(data, length, &envelope)) return FrameStatus::NotBson;
+namespace {
+// The message of a valid document whose envelope fields are at `envelope`.
+FrameStatus readEnvelope(const char* data, const Envelope& envelope, Message& out) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
     out.id = 0;
     out.method.clear();
     out.params = bson::BSONObj();
@@ -280,7 +291,7 @@ FrameStatus decodeFrame(const char* data, size_t size, Message& out) {
     for (int field = 0; field < kEnvelopeFields; ++field) {
         const unsigned char type = envelope.type[field];
         if (type == 0) continue;
-        const unsigned char* v = envelope.value[field];
+        const unsigned char* v = p + envelope.value[field];
         bool ok = true;
         switch (field) {
             case kKindField:
@@ -313,6 +324,72 @@ FrameStatus decodeFrame(const char* data, size_t size, Message& out) {
         if (!ok) return FrameStatus::BadEnvelope;
     }
     return FrameStatus::Ok;
+}
+
+// Whether the `length` bytes at `data` agree with `bytes` wherever `mask` is set.
+bool sameStructure(const char* data, const std::string& bytes, const std::string& mask) {
+    const size_t length = bytes.size();
+    uint64_t diff = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t a, b, m;
+        std::memcpy(&a, data + i, 8);
+        std::memcpy(&b, bytes.data() + i, 8);
+        std::memcpy(&m, mask.data() + i, 8);
+        diff |= (a ^ b) & m;
+    }
+    for (; i < length; ++i) diff |= uint64_t(uint8_t((data[i] ^ bytes[i]) & mask[i]));
+    return diff == 0;
+}
+}  // namespace
+
+FrameStatus decodeFrame(const char* data, size_t size, Message& out) {
+    if (size < 4) return FrameStatus::Truncated;
+    size_t length = 0;
+    FrameStatus st = checkFrameLength(data, length);
+    if (st != FrameStatus::Ok) return st;
+    if (size < length) return FrameStatus::Truncated;
+    if (size > length) return FrameStatus::BadLength;
+    // One pass checks the document and finds the envelope's fields (of a
+    // name that occurs twice the first occurrence counts; fields of other
+    // names are ignored); then each field is read.
+    Envelope envelope;
+    if (!validDocument<false>(data, length, &envelope, nullptr)) return FrameStatus::NotBson;
+    return readEnvelope(data, envelope, out);
+}
+
+// The frames of one connection mostly share one layout (the notifications of
+// a subscription: the same fields, types and lengths, other values), so the
+// reader keeps the structural bytes of the last small frame it checked. A
+// frame of the same length that agrees with them on every structural byte
+// takes the same path through the check, so it is valid with the envelope in
+// the same places, and only its values are read.
+static_assert(kEnvelopeFields <= FrameReader::kShapeFields, "room for the envelope");
+const size_t kMaxShapedFrame = 4096;
+
+FrameStatus FrameReader::decode(const char* data, size_t length, Message& out) {
+    Envelope envelope;
+    if (length == m_shapeBytes.size() && sameStructure(data, m_shapeBytes, m_shapeMask)) {
+        for (int f = 0; f < kEnvelopeFields; ++f) {
+            envelope.type[f] = m_shapeTypes[f];
+            envelope.value[f] = m_shapeValues[f];
+        }
+        return readEnvelope(data, envelope, out);
+    }
+    m_shapeBytes.clear();
+    if (length > kMaxShapedFrame) {
+        if (!validDocument<false>(data, length, &envelope, nullptr)) return FrameStatus::NotBson;
+        return readEnvelope(data, envelope, out);
+    }
+    m_shapeMask.assign(length, '\0');
+    if (!validDocument<true>(data, length, &envelope, reinterpret_cast<unsigned char*>(&m_shapeMask[0])))
+        return FrameStatus::NotBson;
+    m_shapeBytes.assign(data, length);
+    for (int f = 0; f < kEnvelopeFields; ++f) {
+        m_shapeTypes[f] = envelope.type[f];
+        m_shapeValues[f] = envelope.value[f];
+    }
+    return readEnvelope(data, envelope, out);
 }
 
 std::string encodeFrame(const Message& m) {
@@ -378,7 +455,7 @@ FrameStatus FrameReader::feed(const char* data, size_t size, FrameSink& sink) {
         data += take;
         size -= take;
         if (m_buffer.size() < length) return FrameStatus::Ok;
-        st = decodeFrame(m_buffer.data(), length, msg);
+        st = decode(m_buffer.data(), length, msg);
         if (st != FrameStatus::Ok) return fail(st);
         if (m_buffer.capacity() > kKeepBufferCapacity)
             std::string().swap(m_buffer);
@@ -392,7 +469,7 @@ FrameStatus FrameReader::feed(const char* data, size_t size, FrameSink& sink) {
         FrameStatus st = checkFrameLength(data, length);
         if (st != FrameStatus::Ok) return fail(st);
         if (size < length) break;
-        st = decodeFrame(data, length, msg);
+        st = decode(data, length, msg);
         if (st != FrameStatus::Ok) return fail(st);
         data += length;
         size -= length;

@@ -746,7 +746,11 @@ public:
     }
     ~KeptSnapshots() {
         if (m_life->abandonedHere()) return;  // the client, and `m_kept` with it, is gone
-        m_kept[m_market].swap(m_push);
+        try {
+            m_kept[m_market].swap(m_push);
+        } catch (...) {
+            // No room for the market's entry: the next push allocates anew.
+        }
     }
 
 private:

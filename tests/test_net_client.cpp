@@ -637,6 +637,9 @@ TEST_F(NetClient, IncompleteFrameClosesTheConnectionAtTheHeartbeatTimeout) {
         peer.setAnswerPings(true);
         ASSERT_TRUE(events.waitFor(3));
         EXPECT_EQ(events.events()[2].code(), 0);
+        // The client may hear of its connection before the server's accept
+        // handler has counted it.
+        EXPECT_TRUE(waitUntil([&] { return peer.accepted() == 2u; }));
         EXPECT_EQ(peer.accepted(), 2u);
     }
 }

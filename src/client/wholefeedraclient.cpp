@@ -1,4 +1,5 @@
 #include "feedra/wholefeedraclient.h"
+#include "mirrorpush.h"
 
 #include <algorithm>
 #include <atomic>
@@ -519,7 +520,7 @@ MirrorDecodeStatus WholeFeedraClient::processMarketFeedra(const std::string& mar
     // `out` is not cleared before the decoders: they reuse its nodes.
     MirrorPushBuffer buffer;  // the document points into it
     bson::BSONObj document;
-    MirrorDecodeStatus status = openMirrorPush(market, push, buffer.bytes(), document);
+    MirrorDecodeStatus status = openMirrorPushInRoom(market, push, buffer.bytes(), document);
     if (status != MirrorDecodeStatus::Ok) {
         out.clear();
         return status;

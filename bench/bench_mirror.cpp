@@ -14,8 +14,8 @@
 //    buffer that already has the room): decode + store / inflate (goals 1.5
 //    and 1.2), and the whole push, decompression included, / inflate (goals
 //    2.0 and 1.7). The decoders use a row index, as the client does.
-//  * the library's decompression of the full image's and the delta's payloads
-//    beside plain zlib inflate of them (information).
+//  * the library's decompression of the full image's payload beside plain
+//    zlib inflate of it (information).
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
@@ -181,7 +181,9 @@ private:
 // The library's decompression of a zlib push payload (libdeflate where it is
 // built in, zlib's inflate otherwise) beside plain zlib inflate of the same
 // payload: what the whole push saves or spends on decompression.
-void runDecompress(benchmark::State& state, const bson::BSONObj& document, const std::string& what) {
+void BM_DecompressFullImage(benchmark::State& state) {
+    const MarketModel model = MarketModel::random("SZ", 5000, 1);
+    const bson::BSONObj document = buildFullImage(model);
     const std::string bytes(document.objdata(), size_t(document.objsize()));
     const std::string payload = compressMirrorBytes(bytes, MirrorCompression::Zlib);
     PlainInflate inflate(payload, bytes.size());
@@ -206,20 +208,7 @@ void runDecompress(benchmark::State& state, const bson::BSONObj& document, const
         if (inflateTime > 0) ratios.push_back(libraryTime / inflateTime);
     }
     state.counters["library/inflate"] = median(ratios);
-    keepGoal(what + " payload, library decompression / zlib inflate", median(ratios), "", 0);
-}
-
-void BM_DecompressFullImage(benchmark::State& state) {
-    const MarketModel model = MarketModel::random("SZ", 5000, 1);
-    runDecompress(state, buildFullImage(model), "full image");
-}
-
-void BM_DecompressDelta(benchmark::State& state) {
-    MarketModel model = MarketModel::random("SZ", 5000, 1);
-    const MarketModel before = model;
-    std::mt19937 rnd(2);
-    const std::vector<size_t> rows = model.step(rnd, 2000);
-    runDecompress(state, buildDelta(before, model, rows), "delta");
+    keepGoal("full image payload, library decompression / zlib inflate", median(ratios), "", 0);
 }
 
 // Decoding and storing a push, and the whole push, beside inflating its
@@ -298,7 +287,6 @@ BENCHMARK(BM_Column)->Apply(columnArgs)->ArgNames({"width", "signed", "cumulativ
 BENCHMARK(BM_FullImage5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Delta2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecompressFullImage)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecompressDelta)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -918,42 +918,6 @@ TEST(MirrorDocuments, PushEnvelope) {
     }
 }
 
-// The thread's push buffer keeps what earlier pushes left in it: a push reads
-// only its own bytes, whether it fits the buffer or is longer than the
-// decompressor's first guess of its size (a payload that compresses well).
-TEST(MirrorDocuments, PushReadsOnlyItsOwnBytesOfTheThreadsBuffer) {
-    const bson::BSONObj image = fullDoc(numberDict({7}, {1}), columnsObj(1, priceRow()));
-    const std::string bytes = bytesOfObj(image);
-    struct Step {
-        const char* name;
-        std::string payload;
-        MirrorDecodeStatus expected;
-    };
-    const Step steps[] = {
-        {"compresses a thousandfold", zlibOf(bytes + std::string(1u << 20, '\0')), MirrorDecodeStatus::Ok},
-        {"whole document", zlibOf(bytes), MirrorDecodeStatus::Ok},
-        {"its first half, after the whole", zlibOf(bytes.substr(0, bytes.size() / 2)), MirrorDecodeStatus::Malformed},
-        {"all but its last byte", zlibOf(bytes.substr(0, bytes.size() - 1)), MirrorDecodeStatus::Malformed},
-        {"whole document again", zlibOf(bytes), MirrorDecodeStatus::Ok},
-    };
-    for (const Step& step : steps) {
-        MirrorCodeById dictionary;
-        MirrorLatestByCode latest;
-        MirrorSnapshots out;
-        EXPECT_EQ(decodeMirrorPush("SZ", makeRawMirrorPush(step.payload, 1), dictionary, latest, {}, out),
-                  step.expected)
-            << step.name;
-        EXPECT_EQ(out.size(), step.expected == MirrorDecodeStatus::Ok ? 1u : 0u) << step.name;
-    }
-    // A caller's own buffer holds exactly the decompressed bytes.
-    std::vector<unsigned char> buffer(1u << 16, 0xee);
-    bson::BSONObj document;
-    ASSERT_EQ(openMirrorPush("SZ", makeRawMirrorPush(zlibOf(bytes + "tail"), 1), buffer, document),
-              MirrorDecodeStatus::Ok);
-    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), bytes + "tail");
-    EXPECT_EQ(bytesOfObj(document), bytes);
-}
-
 // A push buffer keeps its room for the next push of the thread, lends it to
 // one holder at a time, and gives back room beyond 16 MiB.
 TEST(MirrorDocuments, PushBufferIsLentByTheThread) {

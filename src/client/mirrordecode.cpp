@@ -20,8 +20,6 @@
 
 #include "feedra/snapshot.h"
 #include "utils/compress.h"
-#include "../platform/compress_room.h"
-#include "mirrorpush.h"
 #include "utils/logger.h"
 
 FEEDRA_LOG_SOURCE("wholefeedraclient");
@@ -578,13 +576,9 @@ MirrorDecodeStatus malformed(std::string* why, const std::string& reason) {
 
 }  // namespace
 
-namespace {
-
-// Unpacks a push into `room` (see utils::zlibDecompressIntoRoom); `produced`
-// receives the length of the decompressed bytes at its start.
-MirrorDecodeStatus openPush(const std::string& market, const bson::BSONObj& push, std::vector<unsigned char>& room,
-                            uint64& produced, bson::BSONObj& document) {
-    produced = 0;
+MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
+                                  std::vector<unsigned char>& buffer, bson::BSONObj& document) {
+    buffer.clear();
     const bson::BSONElement payload = push.getField("B");
     const bson::BSONElement type = push.getField("T");
     if (payload.eoo() || type.eoo()) return MirrorDecodeStatus::Ignored;
@@ -598,42 +592,16 @@ MirrorDecodeStatus openPush(const std::string& market, const bson::BSONObj& push
     int length = 0;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(payload.binData(length));
     if (length < 0) return MirrorDecodeStatus::Malformed;
-    // Only room[0 .. produced) is this push's output; what lies beyond is
-    // left over from earlier pushes and never read.
-    bool inflated = false;
-    if (compression == 1) {
-        inflated = utils::zlibDecompressIntoRoom(data, uint64(length), room, produced);
-    } else {
-        inflated = utils::LzmaDecomp(data, uint64(length), room, 0);
-        produced = room.size();
-    }
-    if (!inflated || produced < 5) return MirrorDecodeStatus::Malformed;
+    const bool inflated = compression == 1 ? utils::zlibDecompress(data, uint64(length), buffer, -1)
+                                           : utils::LzmaDecomp(data, uint64(length), buffer, 0);
+    if (!inflated || buffer.size() < 5) return MirrorDecodeStatus::Malformed;
     int32 declared = 0;
-    std::memcpy(&declared, room.data(), 4);
-    if (declared <= 0 || uint64(declared) > produced) return MirrorDecodeStatus::Malformed;
-    const char* bytes = reinterpret_cast<const char*>(room.data());
+    std::memcpy(&declared, buffer.data(), 4);
+    if (declared <= 0 || size_t(declared) > buffer.size()) return MirrorDecodeStatus::Malformed;
+    const char* bytes = reinterpret_cast<const char*>(buffer.data());
     if (!bson::validateBSON(bytes, uint64_t(declared)).isOK()) return MirrorDecodeStatus::Malformed;
     document = bson::BSONObj(bytes);
     return MirrorDecodeStatus::Ok;
-}
-
-}  // namespace
-
-MirrorDecodeStatus openMirrorPushInRoom(const std::string& market, const bson::BSONObj& push,
-                                        std::vector<unsigned char>& room, bson::BSONObj& document) {
-    uint64 produced = 0;
-    return openPush(market, push, room, produced, document);
-}
-
-MirrorDecodeStatus openMirrorPush(const std::string& market, const bson::BSONObj& push,
-                                  std::vector<unsigned char>& buffer, bson::BSONObj& document) {
-    buffer.clear();
-    uint64 produced = 0;
-    const MirrorDecodeStatus status = openPush(market, push, buffer, produced, document);
-    // The caller's buffer holds exactly the decompressed bytes (shrinking
-    // keeps the document where it is).
-    if (buffer.size() > produced) buffer.resize(static_cast<size_t>(produced));
-    return status;
 }
 
 namespace {
@@ -1181,7 +1149,7 @@ MirrorDecodeStatus wholePush(const std::string& market, const bson::BSONObj& pus
     // `out` is not cleared here: the decoders reuse its nodes.
     MirrorPushBuffer buffer;
     bson::BSONObj document;
-    const MirrorDecodeStatus opened = openMirrorPushInRoom(market, push, buffer.bytes(), document);
+    const MirrorDecodeStatus opened = openMirrorPush(market, push, buffer.bytes(), document);
     if (opened != MirrorDecodeStatus::Ok) {
         out.clear();
         if (opened == MirrorDecodeStatus::Malformed && why) *why = "payload is not a compressed BSON document";

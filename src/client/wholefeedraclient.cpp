@@ -1,5 +1,4 @@
 #include "feedra/wholefeedraclient.h"
-#include "mirrorpush.h"
 
 #include <algorithm>
 #include <atomic>
@@ -520,7 +519,7 @@ MirrorDecodeStatus WholeFeedraClient::processMarketFeedra(const std::string& mar
     // `out` is not cleared before the decoders: they reuse its nodes.
     MirrorPushBuffer buffer;  // the document points into it
     bson::BSONObj document;
-    MirrorDecodeStatus status = openMirrorPushInRoom(market, push, buffer.bytes(), document);
+    MirrorDecodeStatus status = openMirrorPush(market, push, buffer.bytes(), document);
     if (status != MirrorDecodeStatus::Ok) {
         out.clear();
         return status;

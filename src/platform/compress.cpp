@@ -1,5 +1,4 @@
 #include "utils/compress.h"
-#include "compress_room.h"
 
 #include <algorithm>
 #include <atomic>
@@ -193,15 +192,10 @@ struct FastInflater {
     }
 };
 
-FastInflater& threadInflater() {
-    thread_local FastInflater inflater;
-    if (!inflater.decompressor) inflater.decompressor = libdeflate_alloc_decompressor();
-    return inflater;
-}
-
 FastResult fastZlib(const unsigned char* in, uint64 size, std::vector<unsigned char>& out, int64 expected,
                     uint64 initial) {
-    FastInflater& inflater = threadInflater();
+    thread_local FastInflater inflater;
+    if (!inflater.decompressor) inflater.decompressor = libdeflate_alloc_decompressor();
     if (!inflater.decompressor) return FastResult::Fallback;
     size_t used = 0, produced = 0;
     if (expected > 0) {
@@ -275,33 +269,6 @@ bool LzmaDecomp(const void* data, uint64 size, std::vector<unsigned char>& out,
         return true;
     release(out);
     return false;
-}
-
-bool zlibDecompressIntoRoom(const void* data, uint64 size, std::vector<unsigned char>& room, uint64& produced) {
-    produced = 0;
-#ifdef FEEDRA_HAVE_LIBDEFLATE
-    uint64 cap = 0, initial = 0;
-    if (data && size > 0 && plan(size, -1, cap, initial)) {
-        FastInflater& inflater = threadInflater();
-        // The area as it is when it already has the window (it may be larger,
-        // from an earlier stream), never more than the cap.
-        const uint64 avail = std::min<uint64>(std::max<uint64>(room.size(), initial), cap);
-        if (inflater.decompressor && (room.size() >= avail || resizeTo(room, avail))) {
-            size_t used = 0, n = 0;
-            const libdeflate_result r = libdeflate_zlib_decompress_ex(inflater.decompressor, data,
-                                                                      static_cast<size_t>(size), room.data(),
-                                                                      static_cast<size_t>(avail), &used, &n);
-            if (r == LIBDEFLATE_SUCCESS) {
-                produced = n;
-                return true;
-            }
-            // Too long for the area, or refused: zlib's inflate decides.
-        }
-    }
-#endif
-    if (!zlibDecompress(data, size, room, -1)) return false;
-    produced = room.size();
-    return true;
 }
 
 bool decompressData(const void* data, uint64 size, std::vector<unsigned char>& out,

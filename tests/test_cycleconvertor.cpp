@@ -16,6 +16,7 @@
 #include "feedra/cycleconvertor.h"
 #include "jxservice/stocktypecenter.h"
 #include "testing/oracle.h"
+#include "testing/xorshift.h"
 #include "utils/singleton.h"
 #include "utils/timeutil.h"
 
@@ -662,13 +663,8 @@ TEST_F(CycleConvertorTest, MultiDayGroups) {
 // the bars' days, before and after the series, under several keys), against
 // the groups the calendar gives, for bars stamped at 15:00 and at 00:00.
 TEST_F(CycleConvertorTest, MultiDayGroupsMatchTheCalendar) {
-    unsigned long long x = 0x5DEECE66DULL;
-    auto next = [&x](long long n) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<int64>(x % static_cast<unsigned long long>(n));
-    };
+    feedra_testing::XorShift64 random(0x5DEECE66DULL);
+    auto next = [&random](long long n) { return static_cast<int64>(random.below(n)); };
     struct Case {
         int64 days;
         CycleConvertor::BreakMap breaks;

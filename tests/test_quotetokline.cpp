@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/oracle.h"
+#include "testing/xorshift.h"
 #include "utils/timeutil.h"
 
 namespace {
@@ -238,13 +239,8 @@ TEST(QuoteToKLine, AnySplitIntoBatchesGivesTheModelsBars) {
     const std::vector<TradingSections> layouts = {
         stockDay(),
         {{at(90000), at(101500)}, {at(103000), at(113000)}, {at(133000), at(150000)}}};
-    unsigned long long x = 0x9E3779B97F4A7C15ULL;
-    auto next = [&x](long long n) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<int64>(x % static_cast<unsigned long long>(n));
-    };
+    feedra_testing::XorShift64 random(0x9E3779B97F4A7C15ULL);
+    auto next = [&random](long long n) { return static_cast<int64>(random.below(n)); };
     for (int dayNo = 0; dayNo < 12; ++dayNo) {
         const TradingSections& sections = layouts[dayNo % layouts.size()];
         SCOPED_TRACE("day " + std::to_string(dayNo));
@@ -532,13 +528,8 @@ TEST(QuoteToKLine, SectionsMovedOntoADay) {
     // day before the first, days across years and before 1970) against the
     // oracle.
     std::vector<std::pair<int64, TradingSections>> cases;
-    unsigned long long x = 0x2545F4914F6CDD1DULL;
-    auto next = [&x](long long n) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<int64>(x % static_cast<unsigned long long>(n));
-    };
+    feedra_testing::XorShift64 random(0x2545F4914F6CDD1DULL);
+    auto next = [&random](long long n) { return static_cast<int64>(random.below(n)); };
     for (int i = 0; i < 60; ++i) {
         const int64 base = day0 + (next(20000) - 10000) * 86400000LL;
         TradingSections s;

@@ -394,6 +394,27 @@ TEST_F(WholeFeedraClientTest, SilentTradingMarketIsResubscribed) {
               1u);
 }
 
+// Pushes renew the watchdog: a trading market pushed every 0.2 s is left
+// alone for three periods (its timer wakes at the first deadline and waits
+// again for the one the pushes moved on), and once it falls silent it is
+// renewed within two periods of its last push.
+TEST_F(WholeFeedraClientTest, PushesKeepTheWatchdogAway) {
+    setEngineConfig("[feedra_config]\ntimeoutsec = 1\n");
+    setTrading("SH", true);
+    start({{"SH", 20}});
+    server->setAutoDelta(200, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    EXPECT_EQ(1, server->subscriptionsReceived("SH"));
+    EXPECT_EQ(0, server->unsubscriptionsReceived());
+    server->silence("SH", true);
+    const auto silentSince = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return server->subscriptionsReceived("SH") >= 2; }, 4000));
+    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - silentSince)
+                  .count(),
+              2200);
+    server->setAutoDelta(0, 0);
+}
+
 TEST_F(WholeFeedraClientTest, SilenceOutsideTradingTimeSendsNothing) {
     setEngineConfig("[feedra_config]\ntimeoutsec = 1\n");
     start({{"SH", 20}, {"SZ", 20}});

@@ -218,6 +218,10 @@ private:
     // Per market, what the watchdog and the stale-delta rule need (client lock).
     struct MarketWatch {
         int64 lastActivityMs = 0;  // steady ms of the last push or (re)subscription
+        // Steady ms at which the market's watchdog is due: a push moves it
+        // without touching the timer, which waits again for the rest when it
+        // wakes before it (renewWatchdog, waitForRest).
+        int64 watchdogDueMs = 0;
         bool stale = false;        // a push was dropped: ignore deltas until a full image
         int64 lastStaleResubMs = -1;  // steady ms of the last resubscription for staleness
     };
@@ -271,6 +275,9 @@ private:
     PriceTickFunc guardedPriceTick() const;
     void logCallbackException(const std::string& market, const std::string& code, int64 id, const char* what);
     void noteActivity(const std::string& market);
+    void renewWatchdog(const std::string& market);
+    void armTimer(const std::string& market, const boost::posix_time::time_duration& after);
+    bool waitForRest(const std::string& market);
     void markStale(const std::string& market);
     void requestFullImage(const std::string& market);
     std::string serverAddress() const;

@@ -422,7 +422,7 @@ void WholeFeedraClient::onMarketFeedra(const std::string& market, bson::BSONObj 
         if (!in) return;
         {
             boost::recursive_mutex::scoped_lock lock(m_mtxClient);
-            updateTimer(market);
+            renewWatchdog(market);
             noteActivity(market);
         }
         doOnMarketFeedra(market, push);
@@ -436,14 +436,45 @@ void WholeFeedraClient::updateTimer(const std::string& market) {
     boost::system::error_code ignored;
     it->second->cancel(ignored);
     if (m_nTimeoutSec <= 0) return;
-    it->second->expires_at(boost::posix_time::microsec_clock::universal_time() +
-                               boost::posix_time::seconds(m_nTimeoutSec),
-                           ignored);
+    m_mapWatch[market].watchdogDueMs = steadyMs() + int64(m_nTimeoutSec) * 1000;
+    armTimer(market, boost::posix_time::seconds(m_nTimeoutSec));
+}
+
+// Starts the wait of the market's timer (client lock held, timer made).
+void WholeFeedraClient::armTimer(const std::string& market, const boost::posix_time::time_duration& after) {
+    const boost::shared_ptr<boost::asio::deadline_timer>& timer = m_mapTimer[market];
+    boost::system::error_code ignored;
+    timer->expires_at(boost::posix_time::microsec_clock::universal_time() + after, ignored);
     boost::shared_ptr<ClientLiveness> life = m_spLiveness;
-    it->second->async_wait([this, life, market](const boost::system::error_code& error) {
+    timer->async_wait([this, life, market](const boost::system::error_code& error) {
         ClientLiveness::Scope in(*life);
-        if (in) onTimer(error, market);
+        if (!in || (!error && waitForRest(market))) return;
+        onTimer(error, market);
     });
+}
+
+// A timer that woke before the deadline that pushes have moved on since it
+// was set waits again for the rest (true then).
+bool WholeFeedraClient::waitForRest(const std::string& market) {
+    boost::recursive_mutex::scoped_lock lock(m_mtxClient);
+    if (m_nTimeoutSec <= 0 || m_mapTimer.find(market) == m_mapTimer.end()) return false;
+    const int64 rest = m_mapWatch[market].watchdogDueMs - steadyMs();
+    if (rest <= 0) return false;
+    armTimer(market, boost::posix_time::milliseconds(rest));
+    return true;
+}
+
+// What a push does to the market's watchdog (client lock held): it restarts
+// the period, as updateTimer does, but only by moving the deadline: cancelling
+// and restarting the timer at every push would cost engine work (an aborted
+// wait to run, the timer queue to reorder) on the path to the subscribers.
+void WholeFeedraClient::renewWatchdog(const std::string& market) {
+    if (m_nTimeoutSec <= 0) {
+        updateTimer(market);  // a period of 0 ends the watchdog at the next push
+        return;
+    }
+    if (m_mapTimer.find(market) == m_mapTimer.end()) return;
+    m_mapWatch[market].watchdogDueMs = steadyMs() + int64(m_nTimeoutSec) * 1000;
 }
 
 void WholeFeedraClient::onTimer(boost::system::error_code error, const std::string& market) {

@@ -1120,6 +1120,19 @@ TEST(MirrorDocuments, ReusedResultMapGivesTheFreshResult) {
         MirrorDecodeStatus expected;
         size_t size;
     };
+    // Two hundred codes in id order; the deltas of them name mostly the
+    // codes of the delta before (kept in place), mostly others (more passed
+    // over than placed: the rest is built by appending), or come in reverse.
+    std::vector<int32> manyIds, evenIds, oddIds, mixedIds, reversedIds;
+    std::vector<std::string> manyCodes;
+    for (int32 id = 1; id <= 200; ++id) {
+        manyIds.push_back(id);
+        manyCodes.push_back("C" + std::to_string(1000 + id) + (id % 3 ? "" : longCode));
+        (id % 2 ? oddIds : evenIds).push_back(id);
+        if (id % 5 != 0) mixedIds.push_back(id % 4 == 0 ? 201 - id : id);
+    }
+    reversedIds.assign(oddIds.rbegin(), oddIds.rend());
+    const size_t mixedCount = std::set<int32>(mixedIds.begin(), mixedIds.end()).size();
     const Step steps[] = {
         {"image of six", image({1, 2, 3, 4, 5, 6}, {"D", "BB", longCode, "A", "E", "F"}, {1, 2, 3, 4, 5, 6}),
          MirrorDecodeStatus::Ok, 6},
@@ -1129,6 +1142,14 @@ TEST(MirrorDocuments, ReusedResultMapGivesTheFreshResult) {
         {"delta into the emptied map", change({2, 3}), MirrorDecodeStatus::Ok, 2},
         {"image moving codes, an unknown id", image({1, 2, 3}, {longCode, "D", "G"}, {3, 9, 2, 1}),
          MirrorDecodeStatus::Ok, 3},
+        {"image of two hundred", image(manyIds, manyCodes, manyIds), MirrorDecodeStatus::Ok, 200},
+        {"delta of the even half", change(evenIds), MirrorDecodeStatus::Ok, 100},
+        {"delta of the even half again", change(evenIds), MirrorDecodeStatus::Ok, 100},
+        {"delta of the odd half", change(oddIds), MirrorDecodeStatus::Ok, 100},
+        {"delta of the odd half reversed", change(reversedIds), MirrorDecodeStatus::Ok, 100},
+        {"delta partly out of order", change(mixedIds), MirrorDecodeStatus::Ok, mixedCount},
+        {"image of two hundred again", image(manyIds, manyCodes, manyIds), MirrorDecodeStatus::Ok, 200},
+        {"delta with a step back and a code twice", change({1, 2, 3, 10, 5, 11, 12, 12}), MirrorDecodeStatus::Ok, 7},
     };
     MirrorCodeById reusedDictionary, freshDictionary;
     MirrorLatestByCode reusedLatest, freshLatest;

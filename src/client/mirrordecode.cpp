@@ -845,53 +845,121 @@ bool codeNumberKnown(MirrorRowIndex* index, int32 id, int32 number) {
     return e && e->hasNumber && e->number == number;
 }
 
-// The nodes of a result map handed in again, reused for the new result
-// instead of being freed and allocated anew: taking over `out`, it leaves it
-// empty, and gives its nodes out one by one. A node handle takes a new key
-// and value in place (the key's buffer is reused too). What is not taken
-// again is freed with the recycler.
-class NodeRecycler {
+// Builds a push's result in the map of the push before, which it is handed
+// again. Rows come in code order as a rule, so a cursor walks that map beside
+// them: a code found at the cursor takes its new snapshot in place, and the
+// tree is not touched. That is the usual case of a full image (it names every
+// instrument each time) and of deltas that name mostly the instruments of the
+// delta before. The entries the cursor passes over are taken out, and a code
+// that is new goes in just before the cursor, with a node taken out before
+// (its key buffer reused) where there is one. A row out of code order, or a
+// code repeated (the last row of a code wins), is looked up the ordinary way:
+// everything before the cursor is of this push, and everything from it on
+// sorts after the codes placed so far.
+//
+// Taking entries out of the middle of the tree and putting new ones there
+// costs more than building a tree at its end, so once the cursor has passed
+// over more than a quarter as many entries as it placed, the rest of the push
+// is built the other way: what is left of the map before becomes a pool of
+// nodes, taken from its front, and the rows are appended to a map of the ones
+// placed so far. What the push does not name is dropped at the end, however
+// the decoding ends.
+class ResultMerge {
 public:
-    explicit NodeRecycler(MirrorSnapshots& out) { m_spare.swap(out); }
-
-    // A node, or an empty handle when none is left.
-    MirrorSnapshots::node_type take() {
-        if (!m_loose.empty()) return std::move(m_loose);
-        if (m_spare.empty()) return MirrorSnapshots::node_type();
-        return m_spare.extract(m_spare.begin());
+    explicit ResultMerge(MirrorSnapshots& out) : m_out(out), m_at(out.begin()) {}
+    ~ResultMerge() {
+        if (!m_appending) m_out.erase(m_at, m_out.end());
     }
-    // A taken node that was not needed after all.
-    void giveBack(MirrorSnapshots::node_type&& node) { m_loose = std::move(node); }
+    ResultMerge(const ResultMerge&) = delete;
+    ResultMerge& operator=(const ResultMerge&) = delete;
+
+    void put(const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
+        if (m_appending) return append(code, std::move(snapshot));
+        if (m_last && !(*m_last < code)) {
+            const MirrorSnapshots::iterator found = m_out.find(code);
+            if (found != m_out.end())
+                found->second = std::move(snapshot);
+            else
+                m_out.insert(node(code, std::move(snapshot)));
+            return;
+        }
+        while (m_at != m_out.end()) {
+            const int order = m_at->first.compare(code);
+            if (order > 0) break;
+            if (order == 0) {
+                m_at->second = std::move(snapshot);
+                m_last = &m_at->first;
+                ++m_at;
+                ++m_placed;
+                return;
+            }
+            m_spare.push_back(m_out.extract(m_at++));
+            if (++m_passed > kPassedBeforeAppending && m_passed * 4 > m_placed) {
+                startAppending();
+                return append(code, std::move(snapshot));
+            }
+        }
+        m_last = &m_out.insert(m_at, node(code, std::move(snapshot)))->first;
+        ++m_placed;
+    }
 
 private:
-    MirrorSnapshots m_spare;
-    MirrorSnapshots::node_type m_loose;
+    static const size_t kPassedBeforeAppending = 16;
+
+    // A node holding `code` and `snapshot`: a spare one where there is one.
+    MirrorSnapshots::node_type node(const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
+        MirrorSnapshots::node_type n;
+        if (!m_spare.empty()) {
+            n = std::move(m_spare.back());
+            m_spare.pop_back();
+        } else if (!m_pool.empty()) {
+            n = m_pool.extract(m_pool.begin());
+        } else {
+            MirrorSnapshots one;
+            one.emplace(code, std::move(snapshot));
+            return one.extract(one.begin());
+        }
+        n.key().assign(code);
+        n.mapped() = std::move(snapshot);
+        return n;
+    }
+
+    // The entries placed so far make the new result; the rest of the map
+    // before becomes the pool.
+    void startAppending() {
+        MirrorSnapshots placed;
+        for (MirrorSnapshots::iterator i = m_out.begin(); i != m_at;) placed.insert(placed.end(), m_out.extract(i++));
+        m_pool.swap(m_out);
+        m_out.swap(placed);
+        m_appending = true;
+    }
+
+    // At the end as a rule (rows in code order make that two comparisons);
+    // a code already there keeps its node and takes the new snapshot.
+    void append(const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
+        MirrorSnapshots::node_type n = node(code, std::move(snapshot));
+        const MirrorSnapshots::iterator at = m_out.insert(m_out.end(), std::move(n));
+        if (!n.empty()) {
+            at->second = std::move(n.mapped());
+            m_spare.push_back(std::move(n));
+        }
+    }
+
+    MirrorSnapshots& m_out;
+    MirrorSnapshots::iterator m_at;       // the first entry of the map before not yet reached
+    const std::string* m_last = nullptr;  // the greatest code placed so far
+    size_t m_placed = 0, m_passed = 0;
+    std::vector<MirrorSnapshots::node_type> m_spare;
+    bool m_appending = false;
+    MirrorSnapshots m_pool;  // when appending: the rest of the map before
 };
 
-// Stores `snapshot` in `slot` (the code's entry of the store) and in `out`.
-void putSnapshot(std::shared_ptr<FeedraAllData>& slot, MirrorSnapshots& out, NodeRecycler& nodes,
-                 const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
-    // One new reference for the two owners: the store takes a copy, `out`
-    // the snapshot itself. Rows usually come in code order: then the hint at
-    // the end makes the insertion two comparisons (a hint from try_emplace
-    // costs four or five). A code already in `out` keeps its node and takes
-    // the new snapshot (the last row of a code wins); the node made or taken
-    // for it is dropped or given back, and with it only a reference that the
-    // store also holds.
+// Stores `snapshot` in `slot` (the code's entry of the store) and in `out`:
+// one new reference for the two owners.
+void putSnapshot(std::shared_ptr<FeedraAllData>& slot, ResultMerge& out, const std::string& code,
+                 std::shared_ptr<FeedraAllData>&& snapshot) {
     slot = snapshot;
-    MirrorSnapshots::node_type node = nodes.take();
-    if (node.empty()) {
-        const MirrorSnapshots::iterator at = out.emplace_hint(out.end(), code, std::move(snapshot));
-        if (at->second.get() != slot.get()) at->second = slot;
-        return;
-    }
-    node.key().assign(code);
-    node.mapped() = std::move(snapshot);
-    const MirrorSnapshots::iterator at = out.insert(out.end(), std::move(node));
-    if (!node.empty()) {  // the code was there already
-        at->second = slot;
-        nodes.giveBack(std::move(node));
-    }
+    out.put(code, std::move(snapshot));
 }
 
 }  // namespace
@@ -940,7 +1008,7 @@ namespace {
 MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& document, MirrorCodeById& dictionary,
                              MirrorLatestByCode& latest, const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                              MirrorRowIndex* index, std::string* why) {
-    NodeRecycler nodes(out);
+    ResultMerge merged(out);
     if (index) index->bind(dictionary, latest);
     std::string reason;
     int32 scratch[kBlockRows * kValuesPerRow];
@@ -1056,7 +1124,7 @@ MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& doc
                 if (index)
                     if (MirrorRowIndex::Entry* e = index->find(colI.at(i))) e->held = &entry;
             }
-            putSnapshot(*slot, out, nodes, code, std::move(s));
+            putSnapshot(*slot, merged, code, std::move(s));
         }
     }
     return MirrorDecodeStatus::Ok;
@@ -1065,7 +1133,7 @@ MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& doc
 MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& document, const MirrorCodeById& dictionary,
                          MirrorLatestByCode& latest, const MirrorPriceTickFunc& priceTick, MirrorSnapshots& out,
                          MirrorRowIndex* index, std::string* why) {
-    NodeRecycler nodes(out);
+    ResultMerge merged(out);
     if (index) index->bind(dictionary, latest);
     std::string reason;
     bson::BSONObj c;
@@ -1137,7 +1205,7 @@ MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& documen
                                          "%4%, stockcode: %5% dTick: %6% time: %7%") %
                            s->lastPrice % s->bidPrices[0] % s->askPrices[0] % market % code % tick % s->time)
                               .str());
-            putSnapshot(held, out, nodes, code, std::move(s));
+            putSnapshot(held, merged, code, std::move(s));
         }
     }
     return MirrorDecodeStatus::Ok;

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "feedra/mirrordecode.h"
@@ -212,39 +213,64 @@ void BM_DecompressFullImage(benchmark::State& state) {
 }
 
 // Decoding and storing a push, and the whole push, beside inflating its
-// payload; the three run in each round, in rotating order.
-void runPush(benchmark::State& state, const bson::BSONObj& document, const MarketModel& model, bool full) {
-    const std::string bytes(document.objdata(), size_t(document.objsize()));
-    const std::string payload = compressMirrorBytes(bytes, MirrorCompression::Zlib);
-    const bson::BSONObj push = makeMirrorPush(document, MirrorCompression::Zlib);
+// payload; the three run in each round, in rotating order. The pushes given
+// take turns, one a round: consecutive deltas of a market name different
+// instruments, so the result map kept from the push before matches only in
+// part.
+void runPush(benchmark::State& state, const std::vector<bson::BSONObj>& documents, const MarketModel& model,
+             bool full) {
+    struct Push {
+        bson::BSONObj document, push;
+        std::string bytes, payload;
+    };
+    std::vector<Push> pushes;
+    for (const bson::BSONObj& document : documents) {
+        Push p;
+        p.document = document;
+        p.bytes.assign(document.objdata(), size_t(document.objsize()));
+        p.payload = compressMirrorBytes(p.bytes, MirrorCompression::Zlib);
+        p.push = makeMirrorPush(document, MirrorCompression::Zlib);
+        pushes.push_back(p);
+    }
+    std::vector<std::unique_ptr<PlainInflate>> inflates;
+    for (const Push& p : pushes) {
+        inflates.emplace_back(new PlainInflate(p.payload, p.bytes.size()));
+        if (!inflates.back()->run()) {
+            state.SkipWithError("payload does not inflate");
+            return;
+        }
+    }
     MirrorCodeById dictionary;
     MirrorLatestByCode latest;
     MirrorSnapshots out;
     MirrorRowIndex index;  // the client keeps one per market beside its tables
     decodeMirrorFullImage(model.market(), buildFullImage(model), dictionary, latest, {}, out, index);
-    PlainInflate inflate(payload, bytes.size());
-    if (!inflate.run()) {
-        state.SkipWithError("payload does not inflate");
-        return;
-    }
     std::vector<double> decodeRatios, wholeRatios, decodeTimes;
     size_t round = 0;
     for (auto _ : state) {
-        double inflateTime = 0, decodeTime = 0, wholeTime = 0;
-        for (size_t k = 0; k < 3; ++k) {
-            const size_t which = (round + k) % 3;
+        // The decoding on its own takes one push and the whole push the next,
+        // each beside the inflate of its own payload.
+        const size_t first = (2 * round) % pushes.size(), second = (2 * round + 1) % pushes.size();
+        double inflateTime = 0, wholeInflateTime = 0, decodeTime = 0, wholeTime = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const size_t which = (round + k) % 4;
             const Clock::time_point t0 = Clock::now();
             if (which == 0) {
-                inflate.run();
+                inflates[first]->run();
                 inflateTime = seconds(t0, Clock::now());
             } else if (which == 1) {
+                const bson::BSONObj& document = pushes[first].document;
                 const MirrorDecodeStatus status =
                     full ? decodeMirrorFullImage(model.market(), document, dictionary, latest, {}, out, index)
                          : decodeMirrorDelta(model.market(), document, dictionary, latest, {}, out, index);
                 benchmark::DoNotOptimize(status);
                 decodeTime = seconds(t0, Clock::now());
+            } else if (which == 2) {
+                inflates[second]->run();
+                wholeInflateTime = seconds(t0, Clock::now());
             } else {
-                const MirrorDecodeStatus status = decodeMirrorPush(model.market(), push, dictionary, latest, {}, out, index);
+                const MirrorDecodeStatus status =
+                    decodeMirrorPush(model.market(), pushes[second].push, dictionary, latest, {}, out, index);
                 benchmark::DoNotOptimize(status);
                 wholeTime = seconds(t0, Clock::now());
             }
@@ -252,17 +278,17 @@ void runPush(benchmark::State& state, const bson::BSONObj& document, const Marke
         ++round;
         state.SetIterationTime(decodeTime);
         decodeTimes.push_back(decodeTime);
-        if (inflateTime > 0) {
+        if (inflateTime > 0 && wholeInflateTime > 0) {
             decodeRatios.push_back(decodeTime / inflateTime);
-            wholeRatios.push_back(wholeTime / inflateTime);
+            wholeRatios.push_back(wholeTime / wholeInflateTime);
         }
     }
     const double decodeRatio = median(decodeRatios), wholeRatio = median(wholeRatios);
     state.counters["us/push"] = median(decodeTimes) * 1e6;
     state.counters["decode/inflate"] = decodeRatio;
     state.counters["whole/inflate"] = wholeRatio;
-    state.counters["payload_bytes"] = double(payload.size());
-    state.counters["document_bytes"] = double(bytes.size());
+    state.counters["payload_bytes"] = double(pushes[0].payload.size());
+    state.counters["document_bytes"] = double(pushes[0].bytes.size());
     const std::string what = full ? "full image 5,000 rows" : "delta 2,000 rows";
     keepGoal(what + ", decode + store / zlib inflate", decodeRatio, "<=", full ? 1.5 : 1.2);
     keepGoal(what + ", whole push / zlib inflate", wholeRatio, "<=", full ? 2.0 : 1.7);
@@ -270,15 +296,21 @@ void runPush(benchmark::State& state, const bson::BSONObj& document, const Marke
 
 void BM_FullImage5000(benchmark::State& state) {
     const MarketModel model = MarketModel::random("SZ", 5000, 1);
-    runPush(state, buildFullImage(model), model, true);
+    runPush(state, {buildFullImage(model)}, model, true);
 }
 
 void BM_Delta2000(benchmark::State& state) {
-    MarketModel model = MarketModel::random("SZ", 5000, 1);
-    const MarketModel before = model;
-    std::mt19937 rnd(2);
-    const std::vector<size_t> rows = model.step(rnd, 2000);
-    runPush(state, buildDelta(before, model, rows), before, false);
+    // Four deltas of 2,000 rows each, each of its own random instruments
+    // (two of them share about 800), each taken from the same state.
+    const MarketModel before = MarketModel::random("SZ", 5000, 1);
+    std::vector<bson::BSONObj> deltas;
+    for (unsigned seed = 2; seed < 6; ++seed) {
+        MarketModel model = before;
+        std::mt19937 rnd(seed);
+        const std::vector<size_t> rows = model.step(rnd, 2000);
+        deltas.push_back(buildDelta(before, model, rows));
+    }
+    runPush(state, deltas, before, false);
 }
 
 }  // namespace

@@ -875,14 +875,7 @@ public:
 
     void put(const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
         if (m_appending) return append(code, std::move(snapshot));
-        if (m_last && !(*m_last < code)) {
-            const MirrorSnapshots::iterator found = m_out.find(code);
-            if (found != m_out.end())
-                found->second = std::move(snapshot);
-            else
-                m_out.insert(node(code, std::move(snapshot)));
-            return;
-        }
+        if (m_last && !(*m_last < code)) return putAnywhere(code, std::move(snapshot));
         while (m_at != m_out.end()) {
             const int order = m_at->first.compare(code);
             if (order > 0) break;
@@ -899,15 +892,17 @@ public:
                 return append(code, std::move(snapshot));
             }
         }
-        m_last = &m_out.insert(m_at, node(code, std::move(snapshot)))->first;
+        m_last = &place(m_at, code, std::move(snapshot))->first;
         ++m_placed;
     }
 
 private:
     static const size_t kPassedBeforeAppending = 16;
 
-    // A node holding `code` and `snapshot`: a spare one where there is one.
-    MirrorSnapshots::node_type node(const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
+    // Puts `code`, which the map does not hold, just before `hint`, in a
+    // spare node where there is one.
+    MirrorSnapshots::iterator place(MirrorSnapshots::const_iterator hint, const std::string& code,
+                                    std::shared_ptr<FeedraAllData>&& snapshot) {
         MirrorSnapshots::node_type n;
         if (!m_spare.empty()) {
             n = std::move(m_spare.back());
@@ -915,13 +910,20 @@ private:
         } else if (!m_pool.empty()) {
             n = m_pool.extract(m_pool.begin());
         } else {
-            MirrorSnapshots one;
-            one.emplace(code, std::move(snapshot));
-            return one.extract(one.begin());
+            return m_out.emplace_hint(hint, code, std::move(snapshot));
         }
         n.key().assign(code);
         n.mapped() = std::move(snapshot);
-        return n;
+        return m_out.insert(hint, std::move(n));
+    }
+
+    // A code that may be anywhere in the map, or in it already.
+    void putAnywhere(const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
+        const MirrorSnapshots::iterator at = m_out.lower_bound(code);
+        if (at != m_out.end() && at->first == code)
+            at->second = std::move(snapshot);
+        else
+            place(at, code, std::move(snapshot));
     }
 
     // The entries placed so far make the new result; the rest of the map
@@ -934,15 +936,10 @@ private:
         m_appending = true;
     }
 
-    // At the end as a rule (rows in code order make that two comparisons);
-    // a code already there keeps its node and takes the new snapshot.
+    // At the end, as rows in code order go.
     void append(const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
-        MirrorSnapshots::node_type n = node(code, std::move(snapshot));
-        const MirrorSnapshots::iterator at = m_out.insert(m_out.end(), std::move(n));
-        if (!n.empty()) {
-            at->second = std::move(n.mapped());
-            m_spare.push_back(std::move(n));
-        }
+        if (!m_out.empty() && !(m_out.rbegin()->first < code)) return putAnywhere(code, std::move(snapshot));
+        place(m_out.end(), code, std::move(snapshot));
     }
 
     MirrorSnapshots& m_out;

@@ -874,7 +874,10 @@ void WholeFeedraClient::sendMarketFeedra(const std::string& market, const Snapsh
                     if (home.delivery) __builtin_prefetch(home.delivery);
                 }
                 Delivery* d = group.find(items[i]->first, hashes[i]);
-                if (d) hits.push_back(Hit{&items[i]->first, &items[i]->second, d});
+                if (d) {
+                    __builtin_prefetch(d->log);  // for the price log below
+                    hits.push_back(Hit{&items[i]->first, &items[i]->second, d});
+                }
             }
         } else {
             const size_t first = hits.size();
@@ -888,10 +891,21 @@ void WholeFeedraClient::sendMarketFeedra(const std::string& market, const Snapsh
     }
     if (hits.empty()) return;
 
-    // The price log of every hit, under one lock.
+    // The price log of every hit, under one lock. A few hits ahead, the
+    // instrument's price state is fetched, and the callback list that the
+    // calls below read.
     {
         boost::recursive_mutex::scoped_lock logLock(m_mtxStockLog);
-        for (const Hit& hit : hits) priceLog(market, *hit.code, (*hit.snapshot)->lastPrice, *hit.delivery->log);
+        const size_t kAhead = 8;
+        for (size_t i = 0; i < hits.size(); ++i) {
+            if (i + kAhead < hits.size()) {
+                const Delivery& next = *hits[i + kAhead].delivery;
+                if (next.log->state) __builtin_prefetch(next.log->state);
+                __builtin_prefetch(next.callbacks.get());
+            }
+            const Hit& hit = hits[i];
+            priceLog(market, *hit.code, (*hit.snapshot)->lastPrice, *hit.delivery->log);
+        }
     }
 
     struct InDelivery {

@@ -177,14 +177,14 @@ void BM_PushToCallback(benchmark::State& state) {
             }
             state.SetIterationTime(push / 1e6);
 
-            // The same delta decoded and stored by the library alone.
+            // The same delta decoded and stored by the library alone, into
+            // the result map of the round before, as the client hands its own.
             const bson::BSONObj delta = server.lastDeltaPush("SH");
             std::vector<unsigned char> buffer;
             bson::BSONObj document;
             const Clock::time_point i0 = Clock::now();
             feedra::openMirrorPush("SH", delta, buffer, document);
             const Clock::time_point d0 = Clock::now();
-            out.clear();
             feedra::decodeMirrorDelta("SH", document, dict, latest, feedra::MirrorPriceTickFunc(), out, index);
             const Clock::time_point d1 = Clock::now();
             benchmark::DoNotOptimize(out.size());

@@ -875,7 +875,9 @@ public:
 
     void put(const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
         if (m_appending) return append(code, std::move(snapshot));
-        if (m_last && !(*m_last < code)) return putAnywhere(code, std::move(snapshot));
+        // The entry at the cursor sorts after every code placed, so a code
+        // that matches it or passes it is in order; only a code to be put
+        // before it may not be.
         while (m_at != m_out.end()) {
             const int order = m_at->first.compare(code);
             if (order > 0) break;
@@ -892,6 +894,7 @@ public:
                 return append(code, std::move(snapshot));
             }
         }
+        if (m_last && !(*m_last < code)) return putAnywhere(code, std::move(snapshot));
         m_last = &place(m_at, code, std::move(snapshot))->first;
         ++m_placed;
     }
@@ -899,19 +902,23 @@ public:
 private:
     static const size_t kPassedBeforeAppending = 16;
 
+    // A node taken out before or left of the map before; empty when none is.
+    MirrorSnapshots::node_type spareNode() {
+        if (!m_spare.empty()) {
+            MirrorSnapshots::node_type n = std::move(m_spare.back());
+            m_spare.pop_back();
+            return n;
+        }
+        if (!m_pool.empty()) return m_pool.extract(m_pool.begin());
+        return MirrorSnapshots::node_type();
+    }
+
     // Puts `code`, which the map does not hold, just before `hint`, in a
     // spare node where there is one.
     MirrorSnapshots::iterator place(MirrorSnapshots::const_iterator hint, const std::string& code,
                                     std::shared_ptr<FeedraAllData>&& snapshot) {
-        MirrorSnapshots::node_type n;
-        if (!m_spare.empty()) {
-            n = std::move(m_spare.back());
-            m_spare.pop_back();
-        } else if (!m_pool.empty()) {
-            n = m_pool.extract(m_pool.begin());
-        } else {
-            return m_out.emplace_hint(hint, code, std::move(snapshot));
-        }
+        MirrorSnapshots::node_type n = spareNode();
+        if (n.empty()) return m_out.emplace_hint(hint, code, std::move(snapshot));
         n.key().assign(code);
         n.mapped() = std::move(snapshot);
         return m_out.insert(hint, std::move(n));
@@ -936,10 +943,23 @@ private:
         m_appending = true;
     }
 
-    // At the end, as rows in code order go.
+    // At the end, as rows in code order go: the hint makes that one
+    // comparison, and a code that is there already keeps its entry, which
+    // takes the new snapshot.
     void append(const std::string& code, std::shared_ptr<FeedraAllData>&& snapshot) {
-        if (!m_out.empty() && !(m_out.rbegin()->first < code)) return putAnywhere(code, std::move(snapshot));
-        place(m_out.end(), code, std::move(snapshot));
+        MirrorSnapshots::node_type n = spareNode();
+        if (n.empty()) {
+            if (!m_out.empty() && !(m_out.rbegin()->first < code)) return putAnywhere(code, std::move(snapshot));
+            m_out.emplace_hint(m_out.end(), code, std::move(snapshot));
+            return;
+        }
+        n.key().assign(code);
+        n.mapped() = std::move(snapshot);
+        const MirrorSnapshots::iterator at = m_out.insert(m_out.end(), std::move(n));
+        if (!n.empty()) {
+            at->second = std::move(n.mapped());
+            m_spare.push_back(std::move(n));
+        }
     }
 
     MirrorSnapshots& m_out;

@@ -1149,7 +1149,11 @@ TEST(MirrorDocuments, ReusedResultMapGivesTheFreshResult) {
         {"delta of the odd half reversed", change(reversedIds), MirrorDecodeStatus::Ok, 100},
         {"delta partly out of order", change(mixedIds), MirrorDecodeStatus::Ok, mixedCount},
         {"image of two hundred again", image(manyIds, manyCodes, manyIds), MirrorDecodeStatus::Ok, 200},
-        {"delta with a step back and a code twice", change({1, 2, 3, 10, 5, 11, 12, 12}), MirrorDecodeStatus::Ok, 7},
+        {"image of two hundred once more", image(manyIds, manyCodes, manyIds), MirrorDecodeStatus::Ok, 200},
+        {"delta with a step back and a code twice", change({1, 2, 3, 5, 4, 6, 7, 7}), MirrorDecodeStatus::Ok, 7},
+        {"image of two hundred a last time", image(manyIds, manyCodes, manyIds), MirrorDecodeStatus::Ok, 200},
+        {"delta with a far step back and a code twice", change({1, 2, 3, 10, 5, 11, 12, 12}),
+         MirrorDecodeStatus::Ok, 7},
     };
     MirrorCodeById reusedDictionary, freshDictionary;
     MirrorLatestByCode reusedLatest, freshLatest;

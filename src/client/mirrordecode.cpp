@@ -859,10 +859,10 @@ bool codeNumberKnown(MirrorRowIndex* index, int32 id, int32 number) {
 //
 // Taking entries out of the middle of the tree and putting new ones there
 // costs more than building a tree at its end, so once the cursor has passed
-// over more than a quarter as many entries as it placed, the rest of the push
-// is built the other way: what is left of the map before becomes a pool of
-// nodes, taken from its front, and the rows are appended to a map of the ones
-// placed so far. What the push does not name is dropped at the end, however
+// over more than a few entries, and more than a quarter as many as it placed,
+// the rest of the push is built the other way: what is left of the map before
+// becomes a pool of nodes, taken from its front, and the rows are appended to
+// a map of the ones placed so far. What the push does not name is dropped at the end, however
 // the decoding ends.
 class ResultMerge {
 public:
@@ -900,7 +900,15 @@ public:
     }
 
 private:
-    static const size_t kPassedBeforeAppending = 16;
+    static const size_t kPassedBeforeAppending = 4;
+
+    // The cache lines of a map entry's node (in the usual layout the tree
+    // links sit just before the entry; a wrong guess costs only a fetch).
+    static void prefetchEntry(const MirrorSnapshots::value_type& entry) {
+        const char* at = reinterpret_cast<const char*>(&entry);
+        __builtin_prefetch(at - 32);
+        __builtin_prefetch(at + 16);
+    }
 
     // A node taken out before or left of the map before; empty when none is.
     MirrorSnapshots::node_type spareNode() {
@@ -909,8 +917,12 @@ private:
             m_spare.pop_back();
             return n;
         }
-        if (!m_pool.empty()) return m_pool.extract(m_pool.begin());
-        return MirrorSnapshots::node_type();
+        if (m_pool.empty()) return MirrorSnapshots::node_type();
+        MirrorSnapshots::node_type n = m_pool.extract(m_pool.begin());
+        // The pool's next node, for the next new code: its links and key are
+        // fetched while this row is done.
+        if (!m_pool.empty()) prefetchEntry(*m_pool.begin());
+        return n;
     }
 
     // Puts `code`, which the map does not hold, just before `hint`, in a

@@ -13,7 +13,9 @@
 //    inflate of the same push payload (one z_stream reset per round, into a
 //    buffer that already has the room): decode + store / inflate (goals 1.5
 //    and 1.2), and the whole push, decompression included, / inflate (goals
-//    2.0 and 1.7). The decoders use a row index, as the client does.
+//    2.0 and 1.7). The decoders use a row index, and are handed the result
+//    map of the push before, as the client does; four deltas of different
+//    instruments take turns, as a market's consecutive deltas do.
 //  * the library's decompression of the full image's payload beside plain
 //    zlib inflate of it (information).
 #include <benchmark/benchmark.h>
@@ -25,8 +27,8 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "feedra/mirrordecode.h"

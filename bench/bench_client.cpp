@@ -80,8 +80,8 @@ public:
         m_done = true;
         m_cv.notify_one();
     }
-    // The time of the last callback; false when it did not come within 10 s.
-    // (and of the first one).
+    // The times of the first and the last callback; false when the last did
+    // not come within 10 s.
     bool wait(Clock::time_point& first, Clock::time_point& at) {
         std::unique_lock<std::mutex> lock(m_mtx);
         if (!m_cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_done; })) return false;

@@ -26,13 +26,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "feedra/mirrordecode.h"
 #include "feedra/snapshot.h"
+#include "testing/benchratio.h"
 #include "testing/marketmodel.h"
 #include "utils/compress.h"
 #include "testing/mirrorencoder.h"
@@ -46,11 +47,7 @@ typedef std::chrono::steady_clock Clock;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
+using feedra_testing::detail::median;
 
 // The lines printed after the runs: each ratio beside its goal.
 struct GoalLine {
@@ -214,9 +211,9 @@ void BM_DecompressFullImage(benchmark::State& state) {
     keepGoal("full image payload, library decompression / zlib inflate", median(ratios), "", 0);
 }
 
-// Decoding and storing a push, and the whole push, beside inflating its
-// payload; the three run in each round, in rotating order. The pushes given
-// take turns, one a round: consecutive deltas of a market name different
+// Decoding and storing a push, and the whole push, each beside inflating its
+// own payload: the four parts run in each round, in rotating order. The
+// pushes given take turns: consecutive deltas of a market name different
 // instruments, so the result map kept from the push before matches only in
 // part.
 void runPush(benchmark::State& state, const std::vector<bson::BSONObj>& documents, const MarketModel& model,

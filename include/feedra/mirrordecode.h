@@ -152,7 +152,6 @@ public:
         bool used = false;
         bool hasNumber = false;  // the code is the text of `number` (integer-code markets)
         int32 number = 0;
-        const std::string* code = nullptr;
         MirrorLatestByCode::value_type* held = nullptr;
     };
 

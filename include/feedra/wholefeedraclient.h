@@ -181,6 +181,8 @@ protected:
     // mirror is renewed to get one, at most once per watchdog period.
     virtual void doOnMarketFeedra(const std::string& market, bson::BSONObj push);
     void sendMarketFeedra(const std::string& market, const SnapshotMap& snapshots);
+    // The throttled price log of one instrument, for subclasses; delivery
+    // itself writes it through priceLog, with the same state.
     void processStockLog(bool good, std::string market, std::string code, int level, utils::DelayFormat text);
 
     LatestStore m_mapLatest;
@@ -233,7 +235,6 @@ private:
     };
     struct Delivery {  // one registry entry
         std::string code;
-        boost::shared_ptr<SubInfo> entry;
         // The entry's callbacks in ascending id order, as its m_mapCallback
         // holds them: replaced, never changed, under the client lock.
         std::shared_ptr<const std::vector<std::pair<int64, FeedraCallback>>> callbacks;
@@ -276,6 +277,7 @@ private:
     void logCallbackException(const std::string& market, const std::string& code, int64 id, const char* what);
     void noteActivity(const std::string& market);
     void renewWatchdog(const std::string& market);
+    void moveWatchdogDeadline(const std::string& market);
     void armTimer(const std::string& market, const boost::posix_time::time_duration& after);
     bool waitForRest(const std::string& market);
     void markStale(const std::string& market);

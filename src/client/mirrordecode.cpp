@@ -768,6 +768,12 @@ struct RowTarget {
     std::shared_ptr<FeedraAllData>* slot;
 };
 
+inline void prefetchSnapshot(const RowTarget& target, size_t lines) {
+    if (target.slot == nullptr) return;
+    const char* snapshot = reinterpret_cast<const char*>(target.slot->get());
+    for (size_t line = 0; line < lines; ++line) __builtin_prefetch(snapshot + 64 * line);
+}
+
 void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
                 MirrorRowIndex* index, size_t prefetchLines, RowTarget* targets) {
     // In passes over the block, so that each pass's lookups (whose cache
@@ -800,25 +806,15 @@ void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionar
             const MirrorLatestByCode::iterator held = latest.find(*targets[i].code);
             MirrorLatestByCode::value_type* entry = held == latest.end() ? nullptr : &*held;
             if (index) {
-                MirrorRowIndex::Entry& e = index->add(ids.at(i));
-                e.code = targets[i].code;
-                e.held = entry;
+                index->add(ids.at(i)).held = entry;
             }
             if (entry) targets[i] = RowTarget{&entry->first, &entry->second};
         }
     }
-    // The snapshot each row replaces (full image) or copies (delta).
-    for (size_t i = 0; i < block; ++i) {
-        if (targets[i].slot == nullptr) continue;
-        const char* snapshot = reinterpret_cast<const char*>(targets[i].slot->get());
-        for (size_t line = 0; line < prefetchLines; ++line) __builtin_prefetch(snapshot + 64 * line);
-    }
-}
-
-inline void prefetchSnapshot(const RowTarget& target, size_t lines) {
-    if (target.slot == nullptr) return;
-    const char* snapshot = reinterpret_cast<const char*>(target.slot->get());
-    for (size_t line = 0; line < lines; ++line) __builtin_prefetch(snapshot + 64 * line);
+    // The snapshot each row replaces (full image); a delta fetches the ones
+    // it copies itself, a few rows ahead.
+    if (prefetchLines)
+        for (size_t i = 0; i < block; ++i) prefetchSnapshot(targets[i], prefetchLines);
 }
 
 // Sets the dictionary's code of `id` to text[0 .. length), which for the
@@ -834,7 +830,6 @@ void setCode(MirrorCodeById& dictionary, MirrorRowIndex* index, int32 id, const 
     if (!index) return;
     MirrorRowIndex::Entry& e = index->add(id);
     if (changed) e.held = nullptr;
-    e.code = &code;
     e.hasNumber = number != nullptr;
     e.number = number ? *number : 0;
 }

@@ -436,7 +436,7 @@ void WholeFeedraClient::updateTimer(const std::string& market) {
     boost::system::error_code ignored;
     it->second->cancel(ignored);
     if (m_nTimeoutSec <= 0) return;
-    m_mapWatch[market].watchdogDueMs = steadyMs() + int64(m_nTimeoutSec) * 1000;
+    moveWatchdogDeadline(market);
     armTimer(market, boost::posix_time::seconds(m_nTimeoutSec));
 }
 
@@ -473,7 +473,11 @@ void WholeFeedraClient::renewWatchdog(const std::string& market) {
         updateTimer(market);  // a period of 0 ends the watchdog at the next push
         return;
     }
-    if (m_mapTimer.find(market) == m_mapTimer.end()) return;
+    if (m_mapTimer.find(market) != m_mapTimer.end()) moveWatchdogDeadline(market);
+}
+
+// The market's watchdog is due a whole period from now.
+void WholeFeedraClient::moveWatchdogDeadline(const std::string& market) {
     m_mapWatch[market].watchdogDueMs = steadyMs() + int64(m_nTimeoutSec) * 1000;
 }
 
@@ -715,7 +719,6 @@ void WholeFeedraClient::indexDelivery(const TSMetaInfo& key, const boost::shared
         delivery->log = &market.logSlots[key.code];
         group->put(delivery.get(), hash);
     }
-    delivery->entry = entry;
     auto callbacks = std::make_shared<std::vector<std::pair<int64, FeedraCallback>>>(entry->m_mapCallback.begin(),
                                                                                      entry->m_mapCallback.end());
     // A delivery in progress keeps the list it took; the next one takes this.

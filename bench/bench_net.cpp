@@ -39,13 +39,6 @@ double nsSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
 }
 
-double medianOf(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t mid = v.size() / 2;
-    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-}
-
 // A tick; the `i`th of a run has its own price, volume and time (the layout
 // of every tick is the same, as in a subscription's stream).
 bson::BSONObj payload(int i = 0) {
@@ -173,10 +166,11 @@ double interleaved(benchmark::State& state, Ours ours, Base base) {
         b.push_back(tBase);
         if (tOurs > 0) ratios.push_back(tBase / tOurs);
     }
-    state.counters["ratio"] = medianOf(ratios);
-    state.counters["ours_ns"] = medianOf(a);
-    state.counters["base_ns"] = medianOf(b);
-    return medianOf(ratios);
+    using feedra_testing::detail::median;
+    state.counters["ratio"] = median(ratios);
+    state.counters["ours_ns"] = median(a);
+    state.counters["base_ns"] = median(b);
+    return median(ratios);
 }
 
 const int kRoundTrips = 100;  // round trips per round and side

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "testing/oracle.h"
+#include "testing/xorshift.h"
 
 // Every allocation of this program goes through operator new below, which
 // counts the bytes held and the most held since the last reset: the output
@@ -104,11 +105,8 @@ std::string payloadText() {
 
 std::string payloadRandom(size_t n) {
     std::string s(n, '\0');
-    uint64 x = 0x9E3779B97F4A7C15ULL;
-    for (auto& c : s) {
-        x ^= x << 13; x ^= x >> 7; x ^= x << 17;
-        c = static_cast<char>(x >> 56);
-    }
+    feedra_testing::XorShift64 random(0x9E3779B97F4A7C15ULL);
+    for (auto& c : s) c = static_cast<char>(random.next() >> 56);
     return s;
 }
 

@@ -13,6 +13,7 @@
 
 #include "feedra/feedrabase.h"
 #include "testing/oracle.h"
+#include "testing/xorshift.h"
 
 namespace {
 
@@ -84,13 +85,8 @@ struct Fixture {
     Dec prior{1234, 100};
 
     Fixture() {
-        unsigned long long x = 0x9E3779B97F4A7C15ULL;
-        auto next = [&x](int n) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            return static_cast<long long>(x % static_cast<unsigned long long>(n));
-        };
+        feedra_testing::XorShift64 random(0x9E3779B97F4A7C15ULL);
+        auto next = [&random](int n) { return random.below(n); };
         for (int i = 0; i < 60; ++i) {
             times.push_back(kT0 + i * kDay);
             std::vector<Dec> p;

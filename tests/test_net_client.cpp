@@ -293,9 +293,6 @@ TEST_F(NetClient, NothingIsDeliveredAfterUnsubscribe) {
     EXPECT_EQ(delivered.load(), 1);
 }
 
-// Notifications of two subscriptions interleaved on the wire each reach their
-// own callback, and a subscription ended from another thread lets go of its
-// callback (and what it holds) even when no other notification follows.
 // The promise of unsubscribe with many host threads on one client and a push
 // every few microseconds: once it has returned, no callback of that
 // subscription begins (the host may free the callback's context then), and a
@@ -348,6 +345,9 @@ TEST_F(NetClient, NoCallbackBeginsAfterItsUnsubscribeReturned) {
     EXPECT_EQ(lateEnds.load(), 0);
 }
 
+// Notifications of two subscriptions interleaved on the wire each reach their
+// own callback, and a subscription ended from another thread lets go of its
+// callback (and what it holds) even when no other notification follows.
 TEST_F(NetClient, InterleavedSubscriptionsAndTheCallbackOfAnEndedOne) {
     Recorder events;
     auto client = connected(events);

@@ -16,6 +16,7 @@
 #include "net/rpcframe.h"
 #include "testing/oracle.h"
 #include "testing/rpcserver.h"
+#include "testing/xorshift.h"
 
 using namespace feedra_testing;
 
@@ -289,13 +290,8 @@ TEST(NetFrame, DocumentCheckAgreesWithTheBsonLibrary) {
         everyTypeFrame(), net::encodeFrame(notifyMessage(1, 2, true)),
         net::encodeFrame(net::Message()),
     };
-    uint64 state = 88172645463325252ULL;  // xorshift
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    feedra_testing::XorShift64 random(88172645463325252ULL);
+    auto next = [&random] { return random.next(); };
     int judged = 0, rejected = 0;
     for (const std::string& seed : seeds) {
         {

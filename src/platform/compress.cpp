@@ -28,9 +28,11 @@ constexpr uint64 kLzmaDecoderMemory = 512ULL << 20;
 // to learn its length, failing as soon as that passes the cap; then the
 // window is freed and the stream decoded again into a buffer of exactly that
 // length. Growing one buffer by doubling would hold the old and the new
-// buffer at once (up to twice the cap); this way a call holds at most
-// max(window, output) <= the cap of output buffers, and a stream beyond the
-// cap never costs more than the window.
+// buffer at once (up to twice the cap); this way a call holds at most the
+// window and the output (the cap plus 4 MiB of output buffers), and a stream
+// beyond the cap never costs more than the window. The zlib streams that
+// libdeflate decodes (below) take their window from a room kept per thread
+// between calls, of at most kWindowBytes.
 constexpr uint64 kWindowBytes = 4ULL << 20;
 
 // The cap of one call and the first window's size; false when the expected

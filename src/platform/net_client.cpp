@@ -157,7 +157,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_shutdown) return id;
-            m_requests[id].callback = callback;
+            m_requests[id] = callback;
         }
         Message m;
         m.kind = MessageKind::Request;
@@ -200,9 +200,6 @@ private:
         boost::shared_ptr<const RPCCallback> callback;  // never empty
         bool isConnect = false;
         uint64 told = 0;  // connection events: sequence of the last outcome told
-    };
-    struct Pending {
-        RPCCallback callback;
     };
     // A request sent with a timeout: when it fails unless answered by then.
     struct Deadline {
@@ -445,7 +442,7 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_requests.find(id);
             if (it == m_requests.end()) return;
-            cb.swap(it->second.callback);
+            cb.swap(it->second);
             m_requests.erase(it);
             // Answered requests leave the front of the deadlines at once, so
             // that the list holds about the requests in flight.
@@ -546,7 +543,7 @@ private:
         Dispatch dispatch(*this, conn);
         FrameStatus st;
         {
-            ReadMarks marks(*this);
+            Running marks(*this);
             st = conn->reader.feed(conn->buffer.data(), n, dispatch);
         }
         if (!live(conn)) return;
@@ -583,7 +580,7 @@ private:
     // the callback of the last one it delivered, valid while no subscription
     // has ended since (m_subsEnded unchanged): a hit takes no lock.
     void deliver(const Message& m) {
-        // Marked until the read's frames are all handled (ReadMarks), so a
+        // Marked until the read's frames are all handled (Running), so a
         // run of notifications of one subscription marks it once.
         mark(m.id);
         if (!m.last && m.id == m_lastSubId && m_lastSubCallback &&
@@ -629,24 +626,17 @@ private:
             m_runEnded.notify_all();
         }
     }
-    // The mark of one callback (cleared when it has returned or was skipped).
+    // The mark of one callback, cleared when it has returned or was skipped;
+    // without a number, the mark the deliveries of one read leave, cleared
+    // when the read's frames are all handled.
     class Running {
     public:
-        Running(ClientImpl& client, int64 number) : m_client(client) { client.mark(number); }
+        explicit Running(ClientImpl& client, int64 number = 0) : m_client(client) {
+            if (number) client.mark(number);
+        }
         ~Running() { m_client.unmark(); }
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
-
-    private:
-        ClientImpl& m_client;
-    };
-    // Clears the mark a delivery left when the frames of one read are handled.
-    class ReadMarks {
-    public:
-        explicit ReadMarks(ClientImpl& client) : m_client(client) {}
-        ~ReadMarks() { m_client.unmark(); }
-        ReadMarks(const ReadMarks&) = delete;
-        ReadMarks& operator=(const ReadMarks&) = delete;
 
     private:
         ClientImpl& m_client;
@@ -711,7 +701,7 @@ private:
     // Fails every pending request and ends every data subscription with
     // `error`, each callback once.
     void failAll(const bson::BSONObj& error) {
-        std::map<int64, Pending> requests;
+        std::map<int64, RPCCallback> requests;
         std::vector<int64> subs;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -720,7 +710,7 @@ private:
                 if (!kv.second.isConnect) subs.push_back(kv.first);
         }
         m_deadlines.clear();
-        for (auto& kv : requests) invoke(kv.second.callback, bson::BSONObj(), error, true);
+        for (auto& kv : requests) invoke(kv.second, bson::BSONObj(), error, true);
         for (int64 id : subs) endSubscription(id, error);
     }
 
@@ -781,7 +771,7 @@ private:
     // Guarded by m_mutex (leaf lock).
     std::mutex m_mutex;
     std::map<int64, Sub> m_subs;
-    std::map<int64, Pending> m_requests;
+    std::map<int64, RPCCallback> m_requests;
     bool m_shutdown = false;
     // The subscription whose callback runs now (0: none), and the unsubscribe
     // calls waiting for it to end (on m_runEnded with m_mutex).

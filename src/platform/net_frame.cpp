@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../codec/bsonscan.h"
+
 namespace net {
 
 namespace {
@@ -33,26 +35,16 @@ bool kindFromText(const char* text, size_t size, MessageKind& kind) {
     return false;
 }
 
+// The codecs' readers, on the frame's bytes.
 int32_t readInt32(const unsigned char* p) {
-    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+    return feedra::codec_detail::readInt32(reinterpret_cast<const char*>(p));
 }
 
 // The length of the NUL-terminated text at `p`, or `avail` when none of the
-// `avail` bytes is NUL. Field names are short: eight bytes at a time, with no
-// branch on each byte, beats a byte loop and memchr's set-up alike.
+// `avail` bytes is NUL.
 size_t textSize(const unsigned char* p, size_t avail) {
-    size_t n = 0;
-    while (avail - n >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p + n, 8);
-        // The lowest byte that is 0 sets the lowest bit of `zero` (bytes are
-        // loaded little-endian, the first in the lowest bits).
-        const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
-        if (zero) return n + size_t(__builtin_ctzll(zero) >> 3);
-        n += 8;
-    }
-    while (n < avail && p[n] != 0) ++n;
-    return n;
+    const char* text = reinterpret_cast<const char*>(p);
+    return feedra::codec_detail::nameLength(text, text + avail);
 }
 
 // The envelope's fields as validDocument finds them at the top level: of a
@@ -93,7 +85,7 @@ int envelopeField(const unsigned char* name, size_t size) {
 // 0xff in `mask` (`length` bytes, zeroed by the caller) every byte the verdict
 // and the envelope's places depend on: lengths, types, names, terminators.
 // Any document of the same length whose bytes agree with this one's on the
-// mask gets the same verdict and envelope (see FrameShape).
+// mask gets the same verdict and envelope (see FrameReader::decode).
 template <bool Record>
 bool validDocument(const char* data, size_t length, Envelope* envelope, unsigned char* mask) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data);

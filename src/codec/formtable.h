@@ -15,6 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "../records/recordas.h"
 #include "bsonscan.h"
 #include "feedra/codecutil.h"
 #include "utils/bson.h"
@@ -161,14 +162,7 @@ inline void decodeField(const bson::BSONElement& e, std::vector<double>& v) { bs
 [[noreturn]] void throwInvalidSize(int64 size);
 
 // The record a writer serves, or null for an empty pointer or another type.
-template <class R, class Base>
-inline const R* recordAs(const std::shared_ptr<Base>& record) {
-    const Base* p = record.get();
-    // The record of the very type costs one comparison; a derived one (the Ex
-    // variants) takes the full cast.
-    if (p != nullptr && typeid(*p) == typeid(R)) return static_cast<const R*>(p);
-    return dynamic_cast<const R*>(p);
-}
+using feedra::recordAs;
 
 // Reader policies. `fill(document, record)` decodes the fields; the document
 // is validated before it runs.

@@ -5,16 +5,12 @@
 #include <memory>
 
 #include "feedra/feedrabase.h"
+#include "recordas.h"
 
 namespace feedra {
 namespace detail {
 
-// The other record as a T, or null when it is empty or of another type
-// (a derived record passes as its base type).
-template <typename T>
-inline const T* recordAs(const std::shared_ptr<FeedraBase>& other) {
-    return dynamic_cast<const T*>(other.get());
-}
+using feedra::recordAs;
 
 // Doubles count as changed when they lie more than 1e-5 apart; a NaN on
 // either side is a change.

@@ -76,11 +76,11 @@ std::string errorText(int error) {
 // records its file holds. A type without a file form takes none.
 bool ofSeriesType(int32 type, const FeedraBase& record) {
     switch (type) {
-        case kTypeSnapshot: return detail::recordOf<FeedraAllData>(&record) != nullptr;
-        case kTypeDepth: return detail::recordOf<FeedraDepthData>(&record) != nullptr;
-        case kTypeBar: return detail::recordOf<KLineData>(&record) != nullptr;
-        case kTypeDivid: return detail::recordOf<DividData>(&record) != nullptr;
-        case kTypeBuySell: return detail::recordOf<BuySellData>(&record) != nullptr;
+        case kTypeSnapshot: return recordAs<FeedraAllData>(&record) != nullptr;
+        case kTypeDepth: return recordAs<FeedraDepthData>(&record) != nullptr;
+        case kTypeBar: return recordAs<KLineData>(&record) != nullptr;
+        case kTypeDivid: return recordAs<DividData>(&record) != nullptr;
+        case kTypeBuySell: return recordAs<BuySellData>(&record) != nullptr;
         default: return false;
     }
 }
@@ -223,6 +223,15 @@ TSMetaInfo pointKey(const TSMetaInfo& meta) {
                   "feedra::FeedraPersist::" operation "] " +                                \
                   utils::safeFormat(format, __VA_ARGS__))
 
+// The warning of a series file that did not open; one that does not exist is
+// an answer (no records), not a failure. Right after the fopen: reads errno.
+#define FEEDRA_PERSIST_WARN_OPEN(operation, path)                                           \
+    do {                                                                                    \
+        if (errno != ENOENT)                                                                \
+            FEEDRA_PERSIST_WARN(operation, "open file error, path:%1%, error:%2%", path,      \
+                                errorText(errno));                                          \
+    } while (0)
+
 FeedraPersist::FeedraPersist(const std::string& r) : root(r) { utils::safeUtf82Gbk(root); }
 
 std::string FeedraPersist::genKey(const TSMetaInfo& meta) const {
@@ -270,9 +279,7 @@ bool FeedraPersist::needToClear(const std::string& name, int64 stamp) {
     FileCloser f{fopen(path.c_str(), "rb")};
     if (!f.file) {
         // A missing date file is the usual answer "clear", not a failure.
-        if (errno != ENOENT)
-            FEEDRA_PERSIST_WARN("needToClear", "open file error, path:%1%, error:%2%", path,
-                                errorText(errno));
+        FEEDRA_PERSIST_WARN_OPEN("needToClear", path);
         return true;
     }
     int64 stored = 0;
@@ -302,9 +309,7 @@ bool FeedraPersist::readData(const TSMetaInfo& meta, std::vector<std::shared_ptr
     FileCloser f{fopen(path.c_str(), "rb")};
     if (!f.file) {
         // A series never written has no file: an answer, not a failure.
-        if (errno != ENOENT)
-            FEEDRA_PERSIST_WARN("readData", "open file error, path:%1%, error:%2%", path,
-                                errorText(errno));
+        FEEDRA_PERSIST_WARN_OPEN("readData", path);
         return false;
     }
     // The series' own readers read whole chunks: their stream needs no
@@ -327,9 +332,7 @@ void FeedraPersist::readKline(const TSMetaInfo& meta, std::vector<KLineData>& ou
     if (!seriesPath(meta, path)) return;
     FileCloser f{fopen(path.c_str(), "rb")};
     if (!f.file) {
-        if (errno != ENOENT)
-            FEEDRA_PERSIST_WARN("readKline", "open file error, path:%1%, error:%2%", path,
-                                errorText(errno));
+        FEEDRA_PERSIST_WARN_OPEN("readKline", path);
         return;
     }
     setvbuf(f.file, nullptr, _IONBF, 0);

@@ -135,7 +135,7 @@ inline FeedraBase* recordIn(const std::shared_ptr<FeedraBase>* element) { return
 // The record of `element` when it is an R, else null.
 template <typename R, typename E>
 inline const R* recordOf(const E& element) {
-    return detail::recordOf<R>(recordIn(element));
+    return recordAs<R>(recordIn(element));
 }
 
 // Writes one file record per R of the set `records` whose time fits the
@@ -175,6 +175,14 @@ bool writesAtStart(FILE* file) {
     struct stat st;
     if (fflush(file) != 0 || fstat(fileno(file), &st) != 0) return false;
     return st.st_size == 0;
+}
+
+// Writes the bar file's magic when the stream is at the file's start: bars
+// appended to a series follow its records. False when the write failed.
+bool putBarMagic(FILE* file) {
+    if (!writesAtStart(file)) return true;
+    const int64 magic = kBarFileMagic;
+    return fwrite(&magic, sizeof magic, 1, file) == 1;
 }
 
 template <typename T>
@@ -342,11 +350,7 @@ KLineData::KLineData(const PersistKLineDataV2& record, double priceFactor) {
 
 int KLineData::writeToFile(FILE* file, const FeedraBaseSet& records, double priceFactor) {
     if (!file) return -1;
-    // The magic heads the file: bars appended to a series follow its records.
-    if (writesAtStart(file)) {
-        const int64 magic = kBarFileMagic;
-        if (fwrite(&magic, sizeof magic, 1, file) != 1) return 0;
-    }
+    if (!putBarMagic(file)) return 0;
     return writeRecords<KLineData, PersistKLineDataV2>(
         file, records, [](const KLineData& bar) { return fitsSeconds(bar.time); },
         [priceFactor](const KLineData& bar, PersistKLineDataV2& p) {
@@ -656,7 +660,7 @@ detail::SeriesPass packSeries(FILE* file, const Elements& records, double priceF
         if (i + kPrefetch < n) __builtin_prefetch(recordIn(records[i + kPrefetch]));
         FeedraBase* record = recordIn(records[i]);
         if (!record) continue;
-        const R* r = detail::recordOf<R>(record);
+        const R* r = recordAs<R>(record);
         if (!r) {
             ++pass.foreign;
             continue;
@@ -705,12 +709,7 @@ detail::SeriesPass writeSeriesOf(FILE* file, detail::SeriesForm form, const Elem
     auto never = [](const FeedraBase&) { return false; };
     switch (form) {
         case detail::SeriesForm::bars:
-            // The magic heads the file: bars appended to a series follow its
-            // records.
-            if (writesAtStart(file)) {
-                const int64 magic = kBarFileMagic;
-                if (fwrite(&magic, sizeof magic, 1, file) != 1) return detail::SeriesPass();
-            }
+            if (!putBarMagic(file)) return detail::SeriesPass();
             return packSeries<KLineData, PersistKLineDataV2>(
                 file, records, factor, always,
                 [](const KLineData& bar) { return fitsSeconds(bar.time); },

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "feedra/feedrabase.h"
+#include "recordas.h"
 
 namespace feedra {
 namespace detail {
@@ -18,16 +19,6 @@ namespace detail {
 typedef std::vector<std::shared_ptr<FeedraBase>> Records;
 // The store's references to records of a caller's vector.
 typedef std::vector<const std::shared_ptr<FeedraBase>*> RecordRefs;
-
-// `record` as an R, or null when it is null or of another type (a derived
-// record passes as its base type). The exact type is tested first: it is the
-// common case, and much cheaper than the cast.
-template <typename R>
-inline const R* recordOf(const FeedraBase* record) {
-    if (!record) return nullptr;
-    if (typeid(*record) == typeid(R)) return static_cast<const R*>(record);
-    return dynamic_cast<const R*>(record);
-}
 
 // The series with a writer of their own here.
 enum class SeriesForm {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "../records/recordas.h"
 #include "feedra/bardata.h"
 #include "seriesmath.h"
 
@@ -18,16 +19,9 @@ namespace series {
 constexpr int32 kBuySellType = 4002;
 constexpr int32 kPriceVolumeType = 4003;
 
-// The record as a bar, or null. Bars are by far the most common records in a
-// series: their exact type is checked first, by the identity of the type's
-// description (one table of it, the library's, for every bar), which costs a
-// pointer compare where a cast walks the class hierarchy; any other record,
-// or a bar whose description is another copy, takes the cast.
-inline const KLineData* asBar(const FeedraBase* record) {
-    if (!record) return nullptr;
-    if (&typeid(*record) == &typeid(KLineData)) return static_cast<const KLineData*>(record);
-    return dynamic_cast<const KLineData*>(record);
-}
+// The record as a bar, or null (bars are by far the most common records of
+// a series: recordAs checks their exact type first).
+inline const KLineData* asBar(const FeedraBase* record) { return recordAs<KLineData>(record); }
 
 // Extremes and sums of the bars added so far. The high starts below every
 // value and the low at the largest double; a bar replaces them only when it

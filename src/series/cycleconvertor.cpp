@@ -177,9 +177,10 @@ class NightMap {
 public:
     template <typename Series>
     NightMap(const DayLayout& layout, const Series& in) : m_layout(layout) {
+        bool hasNight = false;
         for (const auto& s : layout)
-            if (s.first < 0) m_hasNight = true;
-        if (!m_hasNight) return;
+            if (s.first < 0) hasNight = true;
+        if (!hasNight) return;
         const size_t n = in.size();
         size_t i = 0;
         while (i < n) {
@@ -215,7 +216,7 @@ public:
     // The time of bar i on its trading day's layout.
     template <typename Series>
     int64 time(const Series& in, size_t i) const {
-        return m_time.empty() ? timeOf(in[i]) : m_time[i];
+        return timeAt(i, timeOf(in[i]));
     }
     // The same, given bar i's own time.
     int64 timeAt(size_t i, int64 own) const { return m_time.empty() ? own : m_time[i]; }
@@ -255,7 +256,6 @@ private:
     }
 
     DayLayout m_layout;
-    bool m_hasNight = false;
     std::vector<int64> m_time;   // empty while no bar moves
     std::vector<int64> m_shift;  // ms each bar moved
 };

@@ -72,36 +72,42 @@ public:
     // runs were repeated. `goal` is the goal's text, e.g. "<= 1.30", or null
     // for a ratio without one. False when the benchmark did not run.
     bool printRatio(const std::string& name, const std::string& label, const char* goal) const {
+        return printCounter(name, label, goal, false);
+    }
+
+    // The same with S = 1 / the "ratio" counter of `name`: how many times
+    // faster ours is than the baseline, for goals written that way (e.g.
+    // ">= 20").
+    bool printSpeedup(const std::string& name, const std::string& label, const char* goal) const {
+        return printCounter(name, label, goal, true);
+    }
+
+private:
+    bool printCounter(const std::string& name, const std::string& label, const char* goal, bool inverse) const {
         auto r = ratio.find(name);
-        if (r == ratio.end()) return false;
-        std::printf("ratio %s: %.2f", label.c_str(), r->second);
+        if (r == ratio.end() || (inverse && r->second <= 0)) return false;
+        const char* format = inverse ? "%.1f" : "%.2f";
+        auto shown = [inverse](double v) { return inverse ? 1 / v : v; };
+        std::printf("ratio %s: ", label.c_str());
+        std::printf(format, shown(r->second));
         if (goal != nullptr) std::printf(" (goal %s)", goal);
         auto runs = ratioRuns.find(name);
         if (runs != ratioRuns.end() && runs->second.size() > 1) {
             auto mm = std::minmax_element(runs->second.begin(), runs->second.end());
-            std::printf(", runs %.2f to %.2f", *mm.first, *mm.second);
+            if (!inverse || *mm.first > 0) {
+                // The lowest shown first: the inverse turns the order round.
+                const double low = inverse ? shown(*mm.second) : *mm.first;
+                const double high = inverse ? shown(*mm.first) : *mm.second;
+                std::printf(", runs ");
+                std::printf(format, low);
+                std::printf(" to ");
+                std::printf(format, high);
+            }
         }
         std::printf("\n");
         return true;
     }
 
-    // Prints "ratio <label>: S (goal G)" with S = 1 / the "ratio" counter of
-    // `name`: how many times faster ours is than the baseline, for goals
-    // written that way (e.g. ">= 20"). False when the benchmark did not run.
-    bool printSpeedup(const std::string& name, const std::string& label, const char* goal) const {
-        auto r = ratio.find(name);
-        if (r == ratio.end() || r->second <= 0) return false;
-        std::printf("ratio %s: %.1f (goal %s)", label.c_str(), 1 / r->second, goal);
-        auto runs = ratioRuns.find(name);
-        if (runs != ratioRuns.end() && runs->second.size() > 1) {
-            auto mm = std::minmax_element(runs->second.begin(), runs->second.end());
-            if (*mm.first > 0) std::printf(", runs %.1f to %.1f", 1 / *mm.second, 1 / *mm.first);
-        }
-        std::printf("\n");
-        return true;
-    }
-
-private:
     void keep(const Run& run, const std::string& name) {
         nsPerIteration[name] = run.GetAdjustedRealTime() *
                                benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /

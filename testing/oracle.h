@@ -35,7 +35,6 @@ public:
     bool send(const std::string& text);
     // Reads one line (without its newline); false at the end of the output.
     bool readLine(std::string& line);
-    bool running() const { return m_pid > 0; }
     // For a peer that times its own jobs (tests/python/timedpeer.py): sends
     // the job name and reads back the job's time in ns by the peer's own
     // clock; -1 when the peer failed or does not know the job.

@@ -171,6 +171,20 @@ std::vector<KLineData> unshare(const std::vector<std::shared_ptr<FeedraBase>>& r
     return out;
 }
 
+// `in` converted through the shared form with the same arguments as the value
+// form was, back as bars; a refused conversion fails the test.
+std::vector<KLineData> convertShared(CycleConvertor& conv, const std::vector<KLineData>& in,
+                                     const std::string& market, const std::string& code, int64 sourcePeriod,
+                                     int64 targetPeriod, CycleMark mark, std::shared_ptr<TSMRequest>& request,
+                                     const CycleConvertor::BreakMap* breaks = nullptr) {
+    std::vector<std::shared_ptr<FeedraBase>> out;
+    const int status =
+        breaks ? conv.convert(share(in), out, market, code, sourcePeriod, targetPeriod, mark, request, *breaks)
+               : conv.convert(share(in), out, market, code, sourcePeriod, targetPeriod, mark, request);
+    EXPECT_EQ(status, 0) << "shared form";
+    return unshare(out);
+}
+
 std::string sectionHeader(int64 period, int date, const std::vector<std::pair<int, int>>& hours) {
     std::string h = "minutes " + std::to_string(period / kMin);
     const int64 day = at(date, 0);
@@ -281,11 +295,8 @@ TEST_F(CycleConvertorTest, MinuteBarsMatchTradingMinuteBlocks) {
         EXPECT_EQ(out.back().valueD, in.back().valueD);
         EXPECT_EQ(out.back().openInterest, in.back().openInterest);
 
-        std::vector<std::shared_ptr<FeedraBase>> sharedOut;
-        ASSERT_EQ(conv.convert(share(in), sharedOut, c.market, "600000", kMin, c.period,
-                               CycleMark::MultiMinute, request),
-                  0);
-        expectSameBars(unshare(sharedOut), want, "shared form");
+        expectSameBars(convertShared(conv, in, c.market, "600000", kMin, c.period, CycleMark::MultiMinute, request),
+                       want, "shared form");
         EXPECT_EQ(sub->lastMarket, c.market);
         EXPECT_EQ(sub->lastCode, "600000");
     }
@@ -355,11 +366,8 @@ TEST_F(CycleConvertorTest, MinuteBarsOnEverySessionShape) {
                                    request),
                       0);
             expectSameBars(out, want, "value form");
-            std::vector<std::shared_ptr<FeedraBase>> sharedOut;
-            ASSERT_EQ(conv.convert(share(in), sharedOut, c.market, "X", kMin, period,
-                                   CycleMark::MultiMinute, request),
-                      0);
-            expectSameBars(unshare(sharedOut), want, "shared form");
+            expectSameBars(convertShared(conv, in, c.market, "X", kMin, period, CycleMark::MultiMinute, request), want,
+                           "shared form");
         }
     }
 }
@@ -496,11 +504,8 @@ TEST_F(CycleConvertorTest, NightTailsJoinTheNextTradingDay) {
         const size_t nightMinutes = in.size() - 225;  // 225 day minutes
         std::vector<KLineData> out;
         ASSERT_EQ(conv.convert(in, out, "SHFE", "rb", kMin, c.period, CycleMark::MultiMinute, request), 0);
-        std::vector<std::shared_ptr<FeedraBase>> sharedOut;
-        ASSERT_EQ(conv.convert(share(in), sharedOut, "SHFE", "rb", kMin, c.period,
-                               CycleMark::MultiMinute, request),
-                  0);
-        expectSameBars(unshare(sharedOut), out, "shared form");
+        expectSameBars(convertShared(conv, in, "SHFE", "rb", kMin, c.period, CycleMark::MultiMinute, request), out,
+                       "shared form");
         ASSERT_GT(out.size(), c.firstTimes.size());
         for (size_t i = 0; i < c.firstTimes.size(); ++i) EXPECT_EQ(out[i].time, c.firstTimes[i]) << i;
         // Monday's first bar: the night's tail and Monday's first minutes,
@@ -555,11 +560,10 @@ TEST_F(CycleConvertorTest, CalendarPeriodsMatchPandas) {
 
         // The shared form stamps its last record at 00:00 of the period's
         // last day instead.
-        std::vector<std::shared_ptr<FeedraBase>> sharedOut;
-        ASSERT_EQ(conv.convert(share(in), sharedOut, "SH", "600000", kDay, 7 * kDay, m.first, request),
-                  0);
+        const std::vector<KLineData> shared =
+            convertShared(conv, in, "SH", "600000", kDay, 7 * kDay, m.first, request);
         want.back().time -= kDay - 1;
-        expectSameBars(unshare(sharedOut), want, "shared form");
+        expectSameBars(shared, want, "shared form");
     }
 }
 
@@ -650,11 +654,9 @@ TEST_F(CycleConvertorTest, MultiDayGroups) {
                 first = last + 1;
             }
             // The shared form cuts the same groups.
-            std::vector<std::shared_ptr<FeedraBase>> sharedOut;
-            ASSERT_EQ(conv.convert(share(in), sharedOut, "SH", "1", kDay, c.days * kDay,
-                                   CycleMark::MultiDay, request, c.breaks),
-                      0);
-            expectSameBars(unshare(sharedOut), out, "shared form");
+            expectSameBars(
+                convertShared(conv, in, "SH", "1", kDay, c.days * kDay, CycleMark::MultiDay, request, &c.breaks), out,
+                "shared form");
         }
     }
 }
@@ -725,11 +727,9 @@ TEST_F(CycleConvertorTest, MultiDayGroupsMatchTheCalendar) {
                 EXPECT_EQ(out[g].openPrice, bars[first].openPrice) << g;
                 EXPECT_EQ(out[g].volume, volume) << g;
             }
-            std::vector<std::shared_ptr<FeedraBase>> sharedOut;
-            ASSERT_EQ(conv.convert(share(bars), sharedOut, "SH", "1", kDay, c.days * kDay,
-                                   CycleMark::MultiDay, request, c.breaks),
-                      0);
-            expectSameBars(unshare(sharedOut), out, "shared form");
+            expectSameBars(
+                convertShared(conv, bars, "SH", "1", kDay, c.days * kDay, CycleMark::MultiDay, request, &c.breaks),
+                out, "shared form");
         }
     }
 }

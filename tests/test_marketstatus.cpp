@@ -502,7 +502,8 @@ TEST(MarketStatus, MissingMonitorAddressIsOneError) {
             else
                 EXPECT_NO_THROW(s->init(io.io, conf));
             std::vector<LogLine> lines = all.lines();
-            ASSERT_EQ(lines.size(), 1u) << text << " form " << form << ": " << lines.back().message;
+            ASSERT_EQ(lines.size(), 1u) << text << " form " << form << ": "
+                                         << (lines.empty() ? std::string("(no line)") : lines.back().message);
             EXPECT_EQ(lines[0].levelName, "ERROR");
             EXPECT_EQ(lines[0].logger, "feedra.marketstatus");
             EXPECT_NE(lines[0].message.find("no monitor address"), std::string::npos) << lines[0].message;

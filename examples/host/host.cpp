@@ -38,6 +38,13 @@ bool splitAt(const std::string& text, std::string& left, std::string& right) {
     return true;
 }
 
+// A port: 1 to 65535, digits only.
+bool portOf(const std::string& text, int& port) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    port = std::atoi(text.c_str());
+    return port >= 1 && port <= 65535;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +58,9 @@ int main(int argc, char** argv) {
         else instrument = a;
     }
     std::string host, portText, market, code;
-    if (!splitAt(server, host, portText) || !splitAt(instrument, market, code) || seconds < 1) {
+    int port = 0;
+    if (!splitAt(server, host, portText) || !portOf(portText, port) || !splitAt(instrument, market, code) ||
+        seconds < 1) {
         std::fprintf(stderr, "usage: feedra_host HOST:PORT [MARKET:CODE] [--seconds N] [--log-config FILE]\n");
         return 2;
     }
@@ -76,7 +85,7 @@ int main(int argc, char** argv) {
     {
         // 3. One client per quote server; the markets to mirror; then init
         //    with the quote platform id.
-        feedra::WholeFeedraClient client(host, std::atoi(portText.c_str()));
+        feedra::WholeFeedraClient client(host, port);
         client.setMarkets({market});
         client.init(20001);
 

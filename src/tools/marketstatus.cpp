@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
@@ -80,7 +79,7 @@ bool MarketStatus::fetchSnapshot(const boost::shared_ptr<utils::Configuration>& 
                                      : "[marketstatus] init: no configuration; not started"));
         return false;
     }
-    ip = boost::algorithm::trim_copy(config->read(kSection, "ip"));
+    ip = config->read(kSection, "ip");  // values come trimmed
     if (ip.empty()) {
         // Without an address there is nothing to ask or to watch; say so once
         // instead of letting the request and its empty reply fail in turn.

@@ -774,6 +774,27 @@ inline void prefetchSnapshot(const RowTarget& target, size_t lines) {
     for (size_t line = 0; line < lines; ++line) __builtin_prefetch(snapshot + 64 * line);
 }
 
+// The price ticks of a block's rows, for the rows that `use` (a row's
+// target) names. Without a host function they come from "p" alone, worked
+// out for the whole block in one loop of independent divisions.
+template <class Use>
+void blockTicks(const std::string& market, const RowTarget* targets, const MirrorPriceTickFunc& priceTick,
+                const Column& p, size_t block, Use use, float* ticks) {
+    if (priceTick) {
+        for (size_t i = 0; i < block; ++i)
+            if (use(targets[i])) ticks[i] = rowTick(market, *targets[i].code, priceTick, p, i);
+        return;
+    }
+    if (!p.present) {
+        std::fill(ticks, ticks + block, 0.01f);
+        return;
+    }
+    for (size_t i = 0; i < block; ++i) {
+        const float t = float(p.at(i)) / 10000.0f;
+        ticks[i] = usableTick(t) ? t : 0.01f;
+    }
+}
+
 void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
                 MirrorRowIndex* index, size_t prefetchLines, RowTarget* targets) {
     // In passes over the block, so that each pass's lookups (whose cache
@@ -786,6 +807,7 @@ void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionar
             if (e && e->held) {
                 targets[i] = RowTarget{&e->held->first, &e->held->second};
                 __builtin_prefetch(e->held);
+                __builtin_prefetch(&e->held->second);
             } else {
                 targets[i] = RowTarget{nullptr, nullptr};
                 missed = true;
@@ -1103,12 +1125,15 @@ MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& doc
     const size_t columnCount = sizeof columns / sizeof columns[0];
     assignBlocks(columns, columnCount, scratch);
     RowTarget targets[kBlockRows];
+    float ticks[kBlockRows];
 
     const bool trace = isTraceMarket(market);
     for (size_t start = 0; start < rows; start += kBlockRows) {
         const size_t block = std::min(kBlockRows, rows - start);
         fillBlocks(columns, columnCount, block);
         lookUpRows(colI, block, dictionary, latest, index, 1, targets);
+        blockTicks(market, targets, priceTick, colP, block, [](const RowTarget& t) { return t.code != nullptr; },
+                   ticks);
         for (size_t i = 0; i < block; ++i) {
             if (targets[i].code == nullptr) continue;  // no snapshot under an unknown id
             const std::string& code = *targets[i].code;
@@ -1116,7 +1141,7 @@ MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& doc
             s->time = rowTime(colG1.at(i), colG2.at(i));
             s->volume = col1.at(i);
             s->openInterest = col3.at(i);
-            const float tick = rowTick(market, code, priceTick, colP, i);
+            const float tick = ticks[i];
             s->amount = double(float(col2.at(i)) * tick * float(s->volume));
             s->lowPrice = ticksToPrice(colA.at(i), tick);
             s->openPrice = ticksToPrice(col8.at(i), tick) + s->lowPrice;
@@ -1175,6 +1200,7 @@ MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& documen
     const size_t columnCount = sizeof columns / sizeof columns[0];
     assignBlocks(columns, columnCount, scratch);
     RowTarget targets[kBlockRows];
+    float ticks[kBlockRows];
 
     const bool trace = isTraceMarket(market);
     for (size_t start = 0; start < rows; start += kBlockRows) {
@@ -1183,6 +1209,8 @@ MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& documen
         // The snapshots the rows copy are fetched a few rows ahead.
         const size_t kAhead = 12, lines = (sizeof(FeedraAllData) + 63) / 64;
         lookUpRows(colI, block, dictionary, latest, index, 0, targets);
+        blockTicks(market, targets, priceTick, colP, block, [](const RowTarget& t) { return t.slot != nullptr; },
+                   ticks);
         for (size_t i = 0; i < block && i < kAhead; ++i) prefetchSnapshot(targets[i], lines);
         for (size_t i = 0; i < block; ++i) {
             if (i + kAhead < block) prefetchSnapshot(targets[i + kAhead], lines);
@@ -1198,7 +1226,7 @@ MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& documen
                 s->bidVolumes[k] = addWrapping(s->bidVolumes[k], colE.at(i, 2 * k));
                 s->askVolumes[k] = addWrapping(s->askVolumes[k], colE.at(i, 2 * k + 1));
             }
-            const float tick = rowTick(market, code, priceTick, colP, i);
+            const float tick = ticks[i];
             if (oldVolume == 0)
                 s->amount = double(float(col8.at(i, 0)) * tick * float(s->volume));
             else

@@ -22,6 +22,8 @@
 #include "utils/compress.h"
 #include "utils/logger.h"
 
+#include "blockcache.h"
+
 FEEDRA_LOG_SOURCE("wholefeedraclient");
 
 namespace feedra {
@@ -763,6 +765,13 @@ bool isTraceMarket(const std::string& market) { return market == "SGT" || market
 // Looked up for a whole block before its rows are built, so that the
 // lookups, independent of each other, overlap their cache misses. The
 // pointers stay valid when the tables grow: their elements never move.
+// A push's new snapshots, in blocks of the thread's block cache: the
+// snapshots of the push before are mostly dropped on the same thread.
+template <class... Args>
+std::shared_ptr<FeedraAllData> makeSnapshot(const Args&... args) {
+    return std::allocate_shared<FeedraAllData>(detail::CachedAllocator<FeedraAllData>(), args...);
+}
+
 struct RowTarget {
     const std::string* code;
     std::shared_ptr<FeedraAllData>* slot;
@@ -1137,7 +1146,7 @@ MirrorDecodeStatus fullImage(const std::string& market, const bson::BSONObj& doc
         for (size_t i = 0; i < block; ++i) {
             if (targets[i].code == nullptr) continue;  // no snapshot under an unknown id
             const std::string& code = *targets[i].code;
-            std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>();
+            std::shared_ptr<FeedraAllData> s = makeSnapshot();
             s->time = rowTime(colG1.at(i), colG2.at(i));
             s->volume = col1.at(i);
             s->openInterest = col3.at(i);
@@ -1217,7 +1226,7 @@ MirrorDecodeStatus delta(const std::string& market, const bson::BSONObj& documen
             if (targets[i].slot == nullptr) continue;  // an unknown id, or a code without a snapshot
             const std::string& code = *targets[i].code;
             std::shared_ptr<FeedraAllData>& held = *targets[i].slot;
-            std::shared_ptr<FeedraAllData> s = std::make_shared<FeedraAllData>(*held);
+            std::shared_ptr<FeedraAllData> s = makeSnapshot(*held);
             s->time = rowTime(colG1.at(i), colG2.at(i));
             const int64 oldVolume = s->volume;
             s->volume = addWrapping(s->volume, col1.at(i));

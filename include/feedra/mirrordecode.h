@@ -8,7 +8,10 @@
 // MirrorLatestStore) and calls these functions on the market's strand with its
 // client lock held; the functions take no lock of their own, start no thread
 // and throw no exception of their own (an exception thrown by the host's
-// price-tick function passes through).
+// price-tick function passes through). Their snapshots are made in memory
+// blocks of the calling thread's own cache, which keeps up to 256 blocks freed
+// on that thread for its next snapshots and gives them back when the thread
+// ends.
 //
 // Failure contract shared by every decoder below: a malformed input is
 // reported by result. Nothing outside an input buffer is read, nothing outside

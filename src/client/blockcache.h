@@ -23,7 +23,7 @@ const size_t kBlockCacheLimit = 256;
 
 template <size_t Size>
 class BlockCache {
-    static_assert(Size >= sizeof(void*) && Size % alignof(std::max_align_t) == 0, "a block holds a link");
+    static_assert(Size >= sizeof(void*) && Size % alignof(std::max_align_t) == 0, "a block holds a link and keeps operator new's alignment");
 
 public:
     static void* take() {

@@ -732,21 +732,11 @@ bool readObject(const bson::BSONObj& document, const char* name, bson::BSONObj& 
 
 bool usableTick(float tick) { return std::isfinite(tick) && tick > 0.0f; }
 
-// The price tick of one row: 0.01, then the host's function, then "p"; a
-// candidate that is not a positive finite number is passed over.
-inline float rowTick(const std::string& market, const std::string& code, const MirrorPriceTickFunc& priceTick,
-                     const Column& p, size_t row) {
-    float tick = 0.01f;
-    if (!priceTick && !p.present) return tick;
-    if (priceTick) {
-        const float t = priceTick(market, code);
-        if (usableTick(t)) tick = t;
-    }
-    if (p.present) {
-        const float t = float(p.at(row)) / 10000.0f;
-        if (usableTick(t)) tick = t;
-    }
-    return tick;
+// The tick a row's "p" gives, else `otherwise`.
+inline float columnTick(const Column& p, size_t row, float otherwise) {
+    if (!p.present) return otherwise;
+    const float t = float(p.at(row)) / 10000.0f;
+    return usableTick(t) ? t : otherwise;
 }
 
 // A price of `ticks` ticks: formed in single precision, then widened.
@@ -759,12 +749,6 @@ inline int64 rowTime(int32 g1, int32 g2) { return int64(g1) * 1000 + g2; }
 
 bool isTraceMarket(const std::string& market) { return market == "SGT" || market == "HGT"; }
 
-// Where the rows of a block go: the code of the row's id (null for an id
-// not in the dictionary) and the code's entry of the store (null when the
-// store has none yet); when the store has one, `code` is that entry's key.
-// Looked up for a whole block before its rows are built, so that the
-// lookups, independent of each other, overlap their cache misses. The
-// pointers stay valid when the tables grow: their elements never move.
 // A push's new snapshots, in blocks of the thread's block cache: the
 // snapshots of the push before are mostly dropped on the same thread.
 template <class... Args>
@@ -772,6 +756,12 @@ std::shared_ptr<FeedraAllData> makeSnapshot(const Args&... args) {
     return std::allocate_shared<FeedraAllData>(detail::CachedAllocator<FeedraAllData>(), args...);
 }
 
+// Where the rows of a block go: the code of the row's id (null for an id
+// not in the dictionary) and the code's entry of the store (null when the
+// store has none yet); when the store has one, `code` is that entry's key.
+// Looked up for a whole block before its rows are built, so that the
+// lookups, independent of each other, overlap their cache misses. The
+// pointers stay valid when the tables grow: their elements never move.
 struct RowTarget {
     const std::string* code;
     std::shared_ptr<FeedraAllData>* slot;
@@ -783,25 +773,23 @@ inline void prefetchSnapshot(const RowTarget& target, size_t lines) {
     for (size_t line = 0; line < lines; ++line) __builtin_prefetch(snapshot + 64 * line);
 }
 
-// The price ticks of a block's rows, for the rows that `use` (a row's
-// target) names. Without a host function they come from "p" alone, worked
-// out for the whole block in one loop of independent divisions.
+// The price ticks of a block's rows: 0.01, then the host's function, then
+// "p"; a candidate that is not a positive finite number is passed over. The
+// host's function is called for each row that `use` (a row's target) names,
+// in row order. Without it the ticks come from "p" alone, worked out for the
+// whole block in one loop of independent divisions.
 template <class Use>
 void blockTicks(const std::string& market, const RowTarget* targets, const MirrorPriceTickFunc& priceTick,
                 const Column& p, size_t block, Use use, float* ticks) {
     if (priceTick) {
-        for (size_t i = 0; i < block; ++i)
-            if (use(targets[i])) ticks[i] = rowTick(market, *targets[i].code, priceTick, p, i);
+        for (size_t i = 0; i < block; ++i) {
+            if (!use(targets[i])) continue;
+            const float t = priceTick(market, *targets[i].code);
+            ticks[i] = columnTick(p, i, usableTick(t) ? t : 0.01f);
+        }
         return;
     }
-    if (!p.present) {
-        std::fill(ticks, ticks + block, 0.01f);
-        return;
-    }
-    for (size_t i = 0; i < block; ++i) {
-        const float t = float(p.at(i)) / 10000.0f;
-        ticks[i] = usableTick(t) ? t : 0.01f;
-    }
+    for (size_t i = 0; i < block; ++i) ticks[i] = columnTick(p, i, 0.01f);
 }
 
 void lookUpRows(const Column& ids, size_t block, const MirrorCodeById& dictionary, MirrorLatestByCode& latest,
@@ -888,8 +876,8 @@ bool codeNumberKnown(MirrorRowIndex* index, int32 id, int32 number) {
 // over more than a few entries, and more than a quarter as many as it placed,
 // the rest of the push is built the other way: what is left of the map before
 // becomes a pool of nodes, taken from its front, and the rows are appended to
-// a map of the ones placed so far. What the push does not name is dropped at the end, however
-// the decoding ends.
+// a map of the ones placed so far. What the push does not name is dropped at
+// the end, however the decoding ends.
 class ResultMerge {
 public:
     explicit ResultMerge(MirrorSnapshots& out) : m_out(out), m_at(out.begin()) {}
